@@ -1,0 +1,180 @@
+#include "app/EditorSession.h"
+
+#include "catalogue/PluginScanner.h"
+#include "chart/ChartText.h"
+#include "mapping/MappingReader.h"
+#include "mapping/PageGeometry.h"
+#include "mapping/ParameterOrderFile.h"
+#include "panel/AlertSink.h"
+
+EditorSession::EditorSession(QString home, AlertSink &alerts, QObject *parent)
+    : QObject(parent),
+      m_home(std::move(home)),
+      m_alerts(alerts),
+      m_catalogueSelection(&m_catalogueView),
+      m_parameterSelection(&m_parameterView)
+{
+    m_catalogueView.setSourceModel(&m_catalogue);
+    m_catalogueView.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_catalogueView.setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_catalogueView.setFilterKeyColumn(-1);
+    m_parameterView.setSourceModel(&m_parameters);
+}
+
+void EditorSession::setTexts(const EditorTexts &texts)
+{
+    m_texts = texts;
+    emit textsChanged();
+}
+
+void EditorSession::updateHelperDisplay(const QString &text)
+{
+    m_texts.helper = text;
+    emit textsChanged();
+}
+
+void EditorSession::btnRunCheck()
+{
+    m_catalogue.clear();
+    m_parameters.clear();
+    m_catalogue.setEntries(PluginScanner::scanHome(m_home));
+    EditorTexts texts = m_texts;
+    texts.screenTitle = QStringLiteral("Please Select a plugin");
+    texts.helper = QStringLiteral("Please Select a Plugin");
+    setTexts(texts);
+}
+
+const PluginEntry *EditorSession::selectedPlugin() const
+{
+    const QModelIndexList rows = m_catalogueSelection.selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    return m_catalogue.entryAt(m_catalogueView.mapToSource(rows.first()).row());
+}
+
+void EditorSession::selectPlugin(int sourceRow)
+{
+    const QModelIndex index = m_catalogueView.mapFromSource(m_catalogue.index(sourceRow, 0));
+    m_catalogueSelection.setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+}
+
+void EditorSession::tablePluginSelected()
+{
+    // Picking nothing leaves whatever is loaded as it is.
+    if (!selectedPlugin())
+        return;
+    closeAllAuxillaryWindows();
+    plugInSelected();
+}
+
+void EditorSession::closeAllAuxillaryWindows()
+{
+    emit auxiliaryWindowsCloseRequested();
+}
+
+void EditorSession::plugInSelected()
+{
+    const PluginEntry *selected = selectedPlugin();
+    if (!selected)
+        return;
+    m_loaded = *selected;
+    m_state.currentPage = 1;
+    EditorTexts texts = m_texts;
+    texts.screenTitle = QStringLiteral("%1 (%2)").arg(m_loaded->plugin, m_loaded->type);
+    texts.plistLocation = m_loaded->fileLocation;
+    setTexts(texts);
+    ParameterOrderFile::vexlanizePlistFile(m_loaded->fileLocation);
+    readPlistFile(m_loaded->fileLocation, 1);
+    populateKnobLabels(1);
+    selectParameterRow(0);
+}
+
+void EditorSession::changePlugInMode(int mode, int read)
+{
+    m_state.pluginMode = mode;
+    EditorTexts texts = m_texts;
+    texts.modeTag = mode == 0 ? 0 : 1;
+    if (read == 1 && m_loaded)
+        readPlistFile(m_loaded->fileLocation, 0);
+    if (hasLayout())
+        populateKnobLabels(1);
+    selectParameterRow(0);
+    const QString plugin = m_loaded ? m_loaded->plugin : QString();
+    if (m_state.pluginMode != 0) {
+        texts.subTitle = QStringLiteral("Logic Pro Instrument Mapper");
+        texts.helper = QStringLiteral("Editing %1 using Instrument Mode").arg(plugin);
+        texts.fadersLockedVisible = false;
+    } else {
+        texts.subTitle = QStringLiteral("Logic Pro Insert/Effect Mapper");
+        texts.helper = QStringLiteral("Editing %1 in Insert/Effect Mode").arg(plugin);
+        texts.fadersLockedVisible = true;
+    }
+    texts.screenTitle = m_texts.screenTitle;
+    texts.plistLocation = m_texts.plistLocation;
+    setTexts(texts);
+}
+
+void EditorSession::vxPluginMode_Changed(int tag)
+{
+    // Before a plug-in is loaded there is nothing to lay out again.
+    if (!m_loaded) {
+        EditorTexts texts = m_texts;
+        texts.modeTag = -1;
+        setTexts(texts);
+        return;
+    }
+    m_state.pluginMode = tag == 0 ? 0 : 1;
+    updateHelperDisplay(QStringLiteral("Reading Parameters... Please Wait..."));
+    changePlugInMode(m_state.pluginMode, 1);
+}
+
+void EditorSession::readPlistFile(const QString &path, int checkMode)
+{
+    MappingReader::Layout layout = MappingReader::read(path, checkMode, m_state.pluginMode);
+    m_parameters.setEntries(std::move(layout.parameters));
+    m_state.pluginMode = layout.mode;
+    m_state.slotList = std::move(layout.slotList);
+    m_state.pageCount = layout.pageCount;
+    if (checkMode == 1)
+        changePlugInMode(m_state.pluginMode, 0);
+}
+
+void EditorSession::populateKnobLabels(int page)
+{
+    const QString plugin = m_loaded ? m_loaded->plugin : QString();
+    const QString location = m_loaded ? m_loaded->fileLocation : QString();
+    m_state.chartHtml = ChartText::build(m_state, plugin, location);
+    m_state.currentPage = page;
+    m_panel = PanelContent::forPage(m_state, page);
+    emit panelChanged();
+}
+
+std::optional<int> EditorSession::selectedParameterRow() const
+{
+    const QModelIndexList rows = m_parameterSelection.selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    int first = rows.first().row();
+    for (const QModelIndex &index : rows)
+        first = std::min(first, index.row());
+    return first;
+}
+
+void EditorSession::selectParameterRow(int displayRow)
+{
+    const QModelIndex index = m_parameterView.index(displayRow, 0);
+    if (!index.isValid()) {
+        m_parameterSelection.clearSelection();
+        return;
+    }
+    m_parameterSelection.setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+}
+
+void EditorSession::selectNextParameter()
+{
+    const auto row = selectedParameterRow();
+    if (row && *row + 1 < m_parameterView.rowCount())
+        selectParameterRow(*row + 1);
+}

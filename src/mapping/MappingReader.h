@@ -1,0 +1,34 @@
+#pragma once
+
+#include "mapping/ParameterEntry.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// Turns one parameter-order file into the parameter list and the paged slot
+// layout, deciding the mode when asked to.
+class MappingReader
+{
+public:
+    struct Layout
+    {
+        QVector<ParameterEntry> parameters; // the blank entry first
+        int mode = 0;
+        QVector<ParameterEntry> slotList;
+        int pageCount = 1;
+        QString error; // the file could not be read; the layout is then empty
+    };
+
+    // With checkMode 1 the mode comes from the file; otherwise `currentMode` stays.
+    static Layout read(const QString &path, int checkMode, int currentMode);
+
+    // Pure steps, for callers that already hold the lists.
+    static std::optional<int> storedMode(const std::optional<QString> &firstModeElement);
+    static QVector<ParameterEntry> parameterRows(const QStringList &unique,
+                                                 std::optional<int> &mode);
+    static QVector<ParameterEntry> slotsFromOrder(const QStringList &order, int mode,
+                                                  int *pageCount);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// One parameter on one slot of the layout, or one row of the parameter table.
+struct ParameterEntry
+{
+    static constexpr char EmptyParamNum[] = "0";
+    static constexpr char EmptyParameter[] = "-";
+
+    QString paramNum = QString::fromLatin1(EmptyParamNum);
+    QString parameter = QString::fromLatin1(EmptyParameter);
+    int vexlanPage = 0;      // page of the slot when the record was made
+    int vexlanControlNo = 0; // slot index when the record was made
+
+    bool isEmpty() const
+    {
+        return paramNum == QLatin1String(EmptyParamNum) &&
+               parameter == QLatin1String(EmptyParameter);
+    }
+    static ParameterEntry empty(int page = 0, int controlNo = 0)
+    {
+        ParameterEntry entry;
+        entry.vexlanPage = page;
+        entry.vexlanControlNo = controlNo;
+        return entry;
+    }
+};

@@ -1,0 +1,54 @@
+#include "panel/PanelContent.h"
+
+#include "mapping/PageGeometry.h"
+
+namespace {
+const QString Dash = QStringLiteral("-");
+} // namespace
+
+PanelContent::PanelContent()
+{
+    labelText.fill(Dash);
+    toolTip.fill(Dash);
+    slot.fill(-1);
+}
+
+void PanelContent::writeKnobLabel(const QVector<ParameterEntry> &slotList, qint64 first,
+                                  qint64 last, int firstControl)
+{
+    for (qint64 s = first; s <= last; ++s) {
+        const qint64 control = firstControl + (s - first);
+        if (control < 0 || control >= ControlTable::ControlCount)
+            break;
+        const bool inLayout = s >= 0 && s < slotList.size();
+        labelText[control] = inLayout ? slotList[s].parameter : Dash;
+        toolTip[control] = labelText[control];
+        slot[control] = inLayout ? static_cast<int>(s) : -1;
+    }
+}
+
+PanelContent PanelContent::forPage(const MappingState &state, int page)
+{
+    PanelContent panel;
+    const auto &slotList = state.slotList;
+    if (PageGeometry::isInstrument(state.pluginMode)) {
+        panel.writeKnobLabel(slotList, 12, 20, 12); // faders
+        panel.writeKnobLabel(slotList, 21, 28, 21); // pan knobs
+        panel.writeKnobLabel(slotList, 29, 36, 29); // LED buttons
+        const qint64 f = page == 1 ? 0 : 12 * qint64(page) + 13;
+        panel.writeKnobLabel(slotList, f, f + 7, 0);      // encoders
+        panel.writeKnobLabel(slotList, f + 8, f + 11, 8); // buttons
+        panel.pageText = page == 1 ? QStringLiteral("Home Page")
+                                   : QStringLiteral("Controls %1 of %2")
+                                         .arg(page - 1)
+                                         .arg(state.pageCount - 1);
+    } else {
+        panel.writeKnobLabel(slotList, 8 * (qint64(page) - 1), 8 * qint64(page) - 1, 0);
+        panel.pageText = QStringLiteral("Page %1 of %2").arg(page).arg(state.pageCount);
+    }
+    panel.totalPagesText = state.pageCount < 2
+                               ? QStringLiteral("%1 Page").arg(state.pageCount)
+                               : QStringLiteral("%1 Pages").arg(state.pageCount);
+    panel.pageLimitWarning = PageGeometry::isInstrument(state.pluginMode) && state.pageCount >= 26;
+    return panel;
+}

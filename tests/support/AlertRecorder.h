@@ -1,0 +1,17 @@
+#pragma once
+
+#include "panel/AlertSink.h"
+
+#include <QPair>
+#include <QVector>
+
+// Keeps every alert instead of showing it.
+class AlertRecorder : public AlertSink
+{
+public:
+    void alertUser(const QString &title, const QString &detail) override
+    {
+        alerts.append({title, detail});
+    }
+    QVector<QPair<QString, QString>> alerts;
+};

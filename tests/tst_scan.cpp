@@ -1,0 +1,166 @@
+#include "app/EditorSession.h"
+#include "catalogue/PluginScanner.h"
+#include "support/AlertRecorder.h"
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString Logic = QStringLiteral("Music/Audio Music Apps/Plug-In Settings/");
+const QString Presets = QStringLiteral("Library/Audio/Presets/");
+const QString Order = QStringLiteral("CSParameterOrder.plist");
+
+QStringList rowTexts(const QVector<PluginEntry> &rows, const QString &home)
+{
+    QStringList texts;
+    for (const PluginEntry &row : rows) {
+        texts << QStringLiteral("%1|%2|%3|%4")
+                     .arg(row.type, row.plugin, row.state,
+                          row.fileLocation.mid(home.size() + 1));
+    }
+    return texts;
+}
+} // namespace
+
+class TestScan : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typeAndPluginFromPath_data();
+    void typeAndPluginFromPath();
+    void logicRowsComeFirst();
+    void symlinkedFolderIsNotFollowed();
+    void brokenFoldersAddNoRows_data();
+    void brokenFoldersAddNoRows();
+    void rescanNeverDuplicates();
+};
+
+void TestScan::typeAndPluginFromPath_data()
+{
+    QTest::addColumn<QString>("file");     // below the home folder
+    QTest::addColumn<QString>("expected"); // "Type|Plugin", or "" for not listed
+
+    QTest::newRow("logic built-in") << Logic + QStringLiteral("Synth One/") + Order
+                                    << QStringLiteral("Logic Built-In|Synth One");
+    QTest::newRow("third party") << Presets + QStringLiteral("Acme/Acme Delay/") + Order
+                                 << QStringLiteral("Acme|Acme Delay");
+    QTest::newRow("one folder deeper") << Logic + QStringLiteral("Group/Synth One/") + Order
+                                       << QStringLiteral("Group|Synth One");
+    QTest::newRow("deep below presets")
+        << Presets + QStringLiteral("Acme/Suite/v2/Acme Verb/") + Order
+        << QStringLiteral("v2|Acme Verb");
+    QTest::newRow("directly in settings folder")
+        << Logic + Order << QStringLiteral("Audio Music Apps|Plug-In Settings");
+    QTest::newRow("hidden folder") << Presets + QStringLiteral(".Acme/Hidden Synth/") + Order
+                                   << QStringLiteral(".Acme|Hidden Synth");
+    QTest::newRow("non-ASCII names") << Presets + QStringLiteral("Ärger/Délai ✓/") + Order
+                                     << QStringLiteral("Ärger|Délai ✓");
+    for (const char *suffix : {".original", ".prev", ".downloaded", ".html"}) {
+        QTest::newRow(suffix) << Logic + QStringLiteral("Synth One/") + Order +
+                                     QLatin1String(suffix)
+                              << QString();
+    }
+    QTest::newRow("other case") << Logic + QStringLiteral("Synth One/csparameterorder.plist")
+                                << QString();
+    QTest::newRow("other file") << Logic + QStringLiteral("Synth One/Default.pst") << QString();
+    QTest::newRow("outside both folders")
+        << QStringLiteral("Music/Other/Synth/") + Order << QString();
+}
+
+void TestScan::typeAndPluginFromPath()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QVERIFY(TestFiles::write(home.filePath(file), "x"));
+
+    const QVector<PluginEntry> rows = PluginScanner::scanHome(home.path());
+    if (expected.isEmpty()) {
+        QVERIFY2(rows.isEmpty(), qPrintable(rowTexts(rows, home.path()).join(u',')));
+        return;
+    }
+    QCOMPARE(rowTexts(rows, home.path()),
+             QStringList{expected + QStringLiteral("|Editable|") + file});
+}
+
+void TestScan::logicRowsComeFirst()
+{
+    QTemporaryDir home;
+    for (const QString &file :
+         {Presets + QStringLiteral("Acme/A/") + Order, Logic + QStringLiteral("B/") + Order,
+          Presets + QStringLiteral("Acme/C/") + Order, Logic + QStringLiteral("D/") + Order})
+        QVERIFY(TestFiles::write(home.filePath(file), "x"));
+
+    const QVector<PluginEntry> rows = PluginScanner::scanHome(home.path());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0].type, QStringLiteral("Logic Built-In"));
+    QCOMPARE(rows[1].type, QStringLiteral("Logic Built-In"));
+    QCOMPARE(rows[2].type, QStringLiteral("Acme"));
+    QCOMPARE(rows[3].type, QStringLiteral("Acme"));
+}
+
+void TestScan::symlinkedFolderIsNotFollowed()
+{
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    QVERIFY(TestFiles::write(elsewhere.filePath(QStringLiteral("Linked/") + Order), "x"));
+    QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("Real/") + Order), "x"));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("Linked")),
+                        home.filePath(Logic + QStringLiteral("Linked"))));
+    // A loop back to the top must not make the walk run forever either.
+    QVERIFY(QFile::link(home.filePath(Logic), home.filePath(Logic + QStringLiteral("Loop"))));
+
+    const QVector<PluginEntry> rows = PluginScanner::scanHome(home.path());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].plugin, QStringLiteral("Real"));
+}
+
+void TestScan::brokenFoldersAddNoRows_data()
+{
+    QTest::addColumn<QString>("blocker"); // a regular file where a folder should be
+    QTest::newRow("no folders at all") << QString();
+    QTest::newRow("settings folder is a file") << Logic.chopped(1);
+    QTest::newRow("presets folder is a file") << Presets.chopped(1);
+    QTest::newRow("Music is a file") << QStringLiteral("Music");
+}
+
+void TestScan::brokenFoldersAddNoRows()
+{
+    QFETCH(QString, blocker);
+    QTemporaryDir home;
+    // One good file under the other folder still comes through.
+    const bool presetsBlocked = blocker.startsWith(QLatin1String("Library"));
+    const QString good = (presetsBlocked ? Logic : Presets + QStringLiteral("Acme/")) +
+                         QStringLiteral("Good/") + Order;
+    if (!blocker.isEmpty()) {
+        QVERIFY(TestFiles::write(home.filePath(blocker), "not a folder"));
+        QVERIFY(TestFiles::write(home.filePath(good), "x"));
+    }
+    const QVector<PluginEntry> rows = PluginScanner::scanHome(home.path());
+    QCOMPARE(rows.size(), blocker.isEmpty() ? 0 : 1);
+}
+
+void TestScan::rescanNeverDuplicates()
+{
+    QTemporaryDir home;
+    QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("Synth/") + Order), "x"));
+    QVERIFY(TestFiles::write(home.filePath(Presets + QStringLiteral("Acme/Delay/") + Order), "x"));
+    AlertRecorder alerts;
+    EditorSession session(home.path(), alerts);
+    session.btnRunCheck();
+    session.btnRunCheck();
+    QCOMPARE(session.catalogue().rowCount(), 2);
+    QCOMPARE(session.texts().screenTitle, QStringLiteral("Please Select a plugin"));
+    QCOMPARE(session.texts().helper, QStringLiteral("Please Select a Plugin"));
+
+    // A file added since shows up on the next scan, once.
+    QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("New/") + Order), "x"));
+    session.btnRunCheck();
+    QCOMPARE(session.catalogue().rowCount(), 3);
+    QVERIFY(alerts.alerts.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "tst_scan.moc"
