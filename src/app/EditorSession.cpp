@@ -79,7 +79,15 @@ void EditorSession::plugInSelected()
     if (!selected)
         return;
     m_loaded = *selected;
+    reloadPlugin();
+}
+
+void EditorSession::reloadPlugin()
+{
+    if (!m_loaded)
+        return;
     m_state.currentPage = 1;
+    selectParameterRow(0);
     EditorTexts texts = m_texts;
     texts.screenTitle = QStringLiteral("%1 (%2)").arg(m_loaded->plugin, m_loaded->type);
     texts.plistLocation = m_loaded->fileLocation;

@@ -47,6 +47,8 @@ public:
     void tablePluginSelected();
     void closeAllAuxillaryWindows();
     void plugInSelected();
+    // Loads the loaded plug-in's file again, as picking it does.
+    void reloadPlugin();
     void changePlugInMode(int mode, int read);
     void vxPluginMode_Changed(int tag);
     void updateHelperDisplay(const QString &text);

@@ -5,26 +5,41 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
-ParameterOrderFile::ReadResult ParameterOrderFile::read(const QString &path)
+QByteArray ParameterOrderFile::readBytes(const QString &path, QString *error)
 {
-    ReadResult result;
     QFile file(path);
     if (QFileInfo(path).isDir()) {
-        result.error = QStringLiteral("%1 is a folder, not a property list").arg(path);
-        return result;
+        *error = QStringLiteral("%1 is a folder, not a file").arg(path);
+        return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return result;
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return {};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return result;
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return {};
     }
+    error->clear();
+    return bytes;
+}
+
+ParameterOrderFile::ReadResult ParameterOrderFile::read(const QString &path)
+{
+    QString error;
+    const QByteArray bytes = readBytes(path, &error);
+    if (!error.isEmpty())
+        return {PlistNode(), error};
+    return parse(bytes, path);
+}
+
+ParameterOrderFile::ReadResult ParameterOrderFile::parse(const QByteArray &bytes,
+                                                         const QString &path)
+{
+    ReadResult result;
     if (bytes.isEmpty()) {
         result.error = QStringLiteral("%1 is empty").arg(path);
         return result;
@@ -42,22 +57,14 @@ ParameterOrderFile::ReadResult ParameterOrderFile::read(const QString &path)
     return result;
 }
 
-QString ParameterOrderFile::writeXml(const QString &path, const PlistNode &dictionary)
+QString ParameterOrderFile::writeXml(const QString &path, const PlistNode &dictionary,
+                                     const AtomicWriter &writer)
 {
     const QByteArray xml = dictionary.toXml();
     if (xml.isEmpty())
         return QStringLiteral("could not encode the property list for %1").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    if (file.write(xml) != xml.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, error);
-    }
-    if (!file.commit())
-        return QStringLiteral("cannot replace %1: %2").arg(path, file.errorString());
-    return {};
+    const QString error = writer.write(path, xml);
+    return error.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(path, error);
 }
 
 std::optional<QStringList> ParameterOrderFile::stringList(const PlistNode &dictionary,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapping/AtomicWriter.h"
 #include "mapping/PlistNode.h"
 
 #include <QString>
@@ -25,8 +26,12 @@ public:
     };
 
     static ReadResult read(const QString &path);
+    static QByteArray readBytes(const QString &path, QString *error);
+    // Parses bytes already read from `path` (named in error texts).
+    static ReadResult parse(const QByteArray &bytes, const QString &path);
     // Writes the dictionary as XML over `path`; returns an error text or "".
-    static QString writeXml(const QString &path, const PlistNode &dictionary);
+    static QString writeXml(const QString &path, const PlistNode &dictionary,
+                            const AtomicWriter &writer = AtomicWriter::standard());
 
     // The list under `key`, when it is an array (elements that are not strings
     // read as null strings); nullopt when the key is missing or not an array.

@@ -1,0 +1,78 @@
+#include "mapping/MappingStore.h"
+
+#include "mapping/ParameterOrderFile.h"
+#include "mapping/PlistKeys.h"
+
+#include <QFileInfo>
+
+QString MappingStore::backupPath(const QString &live, const QString &suffix)
+{
+    return live + QLatin1Char('.') + suffix;
+}
+
+QStringList MappingStore::entriesFor(const QVector<ParameterEntry> &slotList)
+{
+    QStringList entries;
+    entries.reserve(slotList.size());
+    for (const ParameterEntry &slot : slotList)
+        entries.append(ParameterOrderFile::joinEntry(slot.paramNum, slot.parameter));
+    return entries;
+}
+
+MappingStore::Result MappingStore::save(const QString &live,
+                                        const QVector<ParameterEntry> &slotList, int mode,
+                                        const AtomicWriter &writer)
+{
+    // The backups are byte copies of exactly what was read and understood.
+    QString error;
+    const QByteArray before = ParameterOrderFile::readBytes(live, &error);
+    if (!error.isEmpty())
+        return {error, live};
+    ParameterOrderFile::ReadResult file = ParameterOrderFile::parse(before, live);
+    if (!file.ok())
+        return {file.error, live};
+
+    plist_dict_set_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder,
+                        PlistValues::makeStringArray(entriesFor(slotList)).release());
+    plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSMode,
+                        PlistValues::makeStringArray({QString::number(mode)}).release());
+
+    const QString original = backupPath(live, QLatin1String(PlistFiles::OriginalSuffix));
+    if (!QFileInfo::exists(original)) {
+        error = writer.write(original, before);
+        if (!error.isEmpty())
+            return {QStringLiteral("cannot make the backup %1: %2").arg(original, error), original};
+    }
+    const QString previous = backupPath(live, QLatin1String(PlistFiles::PreviousSuffix));
+    error = writer.write(previous, before);
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot make the backup %1: %2").arg(previous, error), previous};
+
+    error = ParameterOrderFile::writeXml(live, file.root, writer);
+    if (!error.isEmpty())
+        return {error, live};
+    return {};
+}
+
+bool MappingStore::backupExists(const QString &live, const QString &suffix)
+{
+    return QFileInfo::exists(backupPath(live, suffix));
+}
+
+MappingStore::Result MappingStore::recall(const QString &live, const QString &suffix,
+                                          const AtomicWriter &writer)
+{
+    const QString backup = backupPath(live, suffix);
+    QString error;
+    const QByteArray bytes = ParameterOrderFile::readBytes(backup, &error);
+    if (!error.isEmpty())
+        return {error, backup};
+    // Never put something Logic cannot read in place of the live file.
+    const ParameterOrderFile::ReadResult parsed = ParameterOrderFile::parse(bytes, backup);
+    if (!parsed.ok())
+        return {parsed.error, backup};
+    error = writer.write(live, bytes);
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot replace %1: %2").arg(live, error), live};
+    return {};
+}
