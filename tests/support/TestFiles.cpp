@@ -63,3 +63,11 @@ QString fixture(const QString &name)
 }
 
 } // namespace TestFiles
+
+namespace TestFiles {
+QString logicPluginFile(const QString &home, const QString &plugin)
+{
+    return home + QStringLiteral("/Music/Audio Music Apps/Plug-In Settings/") + plugin +
+           QStringLiteral("/CSParameterOrder.plist");
+}
+} // namespace TestFiles

@@ -19,3 +19,8 @@ QByteArray orderPlist(const QStringList &order, const QStringList *unique = null
 QString xmlEscaped(const QString &text);
 QString fixture(const QString &name);
 } // namespace TestFiles
+
+namespace TestFiles {
+// Where the scan finds a Logic plug-in's parameter-order file below `home`.
+QString logicPluginFile(const QString &home, const QString &plugin);
+} // namespace TestFiles

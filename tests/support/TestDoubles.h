@@ -1,0 +1,34 @@
+#pragma once
+
+#include "chart/FileOpener.h"
+#include "mapping/AtomicWriter.h"
+
+#include <QSet>
+#include <QStringList>
+
+// Fails the replacement of chosen paths, as a full disk or a locked folder
+// would; every other path is written for real.
+class FailingWriter : public AtomicWriter
+{
+public:
+    QString write(const QString &path, const QByteArray &bytes) const override
+    {
+        if (failing.contains(path))
+            return QStringLiteral("injected write failure");
+        return AtomicWriter::write(path, bytes);
+    }
+    QSet<QString> failing;
+};
+
+// Remembers what it was asked to open instead of starting a browser.
+class RecordingOpener : public FileOpener
+{
+public:
+    bool openFile(const QString &path) override
+    {
+        opened.append(path);
+        return answer;
+    }
+    QStringList opened;
+    bool answer = true;
+};
