@@ -1,35 +1,95 @@
 #include "app/EditorSession.h"
 #include "app/ViewController.h"
+#include "mapping/ParameterOrderFile.h"
+#include "mapping/PlistKeys.h"
 #include "support/AlertRecorder.h"
+#include "support/TestDoubles.h"
 #include "support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+namespace {
+QStringList numbered(const QString &stem, int count)
+{
+    QStringList entries;
+    for (int i = 1; i <= count; ++i)
+        entries << QStringLiteral("%1 %2 %1").arg(i).arg(stem);
+    return entries;
+}
+
+// A temporary home with two plug-ins, shown in a real window.
+struct Window
+{
+    QTemporaryDir home;
+    AlertRecorder alerts;
+    RecordingOpener opener;
+    std::unique_ptr<ViewController> view;
+
+    Window()
+    {
+        // An instrument (it has a volume) of two pages and an effect of one.
+        QStringList synth = numbered("Param", 40);
+        synth[0] = "1 Master Volume";
+        TestFiles::write(TestFiles::logicPluginFile(home.path(), "Synth One"),
+                         TestFiles::orderPlist(synth));
+        TestFiles::write(
+            home.filePath("Library/Audio/Presets/Acme/Acme Delay/CSParameterOrder.plist"),
+            TestFiles::orderPlist({"1 Time", "2 Feedback", "3 Mix"}));
+        view = std::make_unique<ViewController>(home.path(), &alerts, &opener);
+        view->show();
+    }
+    template <typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        return view->findChild<T *>(name);
+    }
+    QString text(const QString &label) const { return child<QLabel>(label)->text(); }
+    QString fullText(const QString &label) const { return child<QLabel>(label)->toolTip(); }
+    // Picks the plug-in row with that name in the table, as a click would.
+    void pick(const QString &plugin)
+    {
+        auto *table = child<QTableView>("pluginTableView");
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (table->model()->index(row, 0).data().toString() == plugin) {
+                const QRect cell = table->visualRect(table->model()->index(row, 0));
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+                return;
+            }
+        }
+        QFAIL("no such plug-in row");
+    }
+    void click(const QString &control) const
+    {
+        auto *button = child<QAbstractButton>(control);
+        QVERIFY2(button, qPrintable(control));
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+};
+} // namespace
 
 class TestViewController : public QObject
 {
     Q_OBJECT
 private slots:
     void listsPluginsOfTheHomeFolder();
+    void pickingAPluginShowsIt();
+    void modeSwitchReadsTheFileAgain();
+    void panelControlsAssign();
+    void keyboardReachesTablesAndControls();
+    void saveButtonWrites();
 };
 
 void TestViewController::listsPluginsOfTheHomeFolder()
 {
-    QTemporaryDir home;
-    const QByteArray plist = TestFiles::orderPlist({"1 Volume", "2 Pan"});
-    QVERIFY(TestFiles::write(
-        home.filePath("Music/Audio Music Apps/Plug-In Settings/Synth One/CSParameterOrder.plist"),
-        plist));
-    QVERIFY(TestFiles::write(
-        home.filePath("Library/Audio/Presets/Acme/Acme Delay/CSParameterOrder.plist"), plist));
-
-    AlertRecorder alerts;
-    ViewController window(home.path(), &alerts);
-    window.show();
-
-    auto *table = window.findChild<QTableView *>("pluginTableView");
+    Window window;
+    auto *table = window.child<QTableView>("pluginTableView");
     QVERIFY(table);
     QCOMPARE(table->model()->rowCount(), 2);
     QStringList names;
@@ -37,14 +97,169 @@ void TestViewController::listsPluginsOfTheHomeFolder()
         names << table->model()->index(row, 0).data().toString();
     names.sort();
     QCOMPARE(names, (QStringList{"Acme Delay", "Synth One"}));
-    QCOMPARE(window.findChild<QLabel *>("labVCScreen_Title")->text(), "Please Select a plugin");
-    QCOMPARE(window.findChild<QLabel *>("labelHelperDisplay")->text(), "Please Select a Plugin");
+    QCOMPARE(window.text("labVCScreen_Title"), "Please Select a plugin");
+    QCOMPARE(window.text("labelHelperDisplay"), "Please Select a Plugin");
     for (const char *name : {"btnRunCheck", "pluginSearchField", "labPluginPlistLocation",
-                             "mainTitle_Sub", "tablePlistOfSelectedPlugin"})
-        QVERIFY2(window.findChild<QWidget *>(QLatin1String(name)), name);
-    // Nothing is loaded until the user picks a row.
-    QCOMPARE(window.session().state().pageCount, 0);
-    QVERIFY(alerts.alerts.isEmpty());
+                             "mainTitle_Sub", "tablePlistOfSelectedPlugin", "vxPluginMode",
+                             "vxExportToPlist", "vxRecallOriginalMapping",
+                             "vxRecallPreviousMapping", "vxCreateChart", "vxHelpMe",
+                             "lab_PageCurrentlyDisplayed", "labTotalPagesIndicator",
+                             "pageLimitWarning", "fadersLockedWarning", "cwinCloudWindow",
+                             "cwinUploadWindow", "cwinDownloadWindow"})
+        QVERIFY2(window.child(QLatin1String(name)), name);
+    // Nothing is loaded until the user picks a row, and no mode is chosen.
+    QCOMPARE(window.view->session().state().pageCount, 0);
+    QVERIFY(!window.child<QRadioButton>("vxPluginMode_1")->isChecked());
+    QVERIFY(!window.child<QRadioButton>("vxPluginMode_0")->isChecked());
+    // Clicking the panel or switching mode with nothing loaded does nothing.
+    window.click("vxRotBtn1_Pressed");
+    window.click("vxPluginMode_0");
+    window.click("nextPageButtonPressed");
+    QCOMPARE(window.view->session().state().pageCount, 0);
+    QVERIFY(window.alerts.alerts.isEmpty());
+}
+
+void TestViewController::pickingAPluginShowsIt()
+{
+    Window window;
+    auto *cloud = window.child("cwinCloudWindow");
+    cloud->show();
+    window.pick("Synth One");
+
+    QVERIFY(!cloud->isVisible()); // picking a plug-in closes the cloud windows
+    QCOMPARE(window.text("labVCScreen_Title"), "Synth One (Logic Built-In)");
+    QCOMPARE(window.text("labPluginPlistLocation"),
+             TestFiles::logicPluginFile(window.home.path(), "Synth One"));
+    QCOMPARE(window.text("mainTitle_Sub"), "Logic Pro Instrument Mapper");
+    QCOMPARE(window.text("labelHelperDisplay"), "Editing Synth One using Instrument Mode");
+    QVERIFY(window.child<QRadioButton>("vxPluginMode_1")->isChecked());
+    QVERIFY(window.child("fadersLockedWarning")->isHidden());
+    QCOMPARE(window.fullText("vxControl1"), "Master Volume");
+    QCOMPARE(window.fullText("vx_lab_Fade3"), "Param 15");
+    QCOMPARE(window.fullText("vx_lab_LED8"), "Param 37");
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), "Home Page");
+    QCOMPARE(window.text("labTotalPagesIndicator"), "2 Pages");
+    QVERIFY(window.child("pageLimitWarning")->isHidden());
+
+    auto *parameters = window.child<QTableView>("tablePlistOfSelectedPlugin");
+    QCOMPARE(parameters->model()->rowCount(), 41); // the blank entry and 40 parameters
+    QCOMPARE(parameters->selectionModel()->selectedRows().value(0).row(), 0);
+
+    window.pick("Acme Delay");
+    QCOMPARE(window.text("mainTitle_Sub"), "Logic Pro Insert/Effect Mapper");
+    QVERIFY(window.child<QRadioButton>("vxPluginMode_0")->isChecked());
+    QVERIFY(!window.child("fadersLockedWarning")->isHidden());
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), "Page 1 of 1");
+    QCOMPARE(window.fullText("vxControl3"), "Mix");
+    QCOMPARE(window.text("vx_lab_Fade3"), "-");
+}
+
+void TestViewController::modeSwitchReadsTheFileAgain()
+{
+    Window window;
+    window.pick("Synth One");
+    EditorSession &session = window.view->session();
+    QCOMPARE(session.state().slotList.size(), 49);
+
+    window.click("vxPluginMode_0");
+    QCOMPARE(session.state().pluginMode, 0);
+    QCOMPARE(session.state().slotList.size(), 40); // five 8-slot pages
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), "Page 1 of 5");
+    QCOMPARE(window.text("labelHelperDisplay"), "Editing Synth One in Insert/Effect Mode");
+    QVERIFY(!window.child("fadersLockedWarning")->isHidden());
+
+    window.click("vxPluginMode_1");
+    QCOMPARE(session.state().slotList.size(), 49);
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), "Home Page");
+    // The file itself was not changed by switching.
+    const auto file = ParameterOrderFile::read(TestFiles::logicPluginFile(window.home.path(), "Synth One"));
+    QVERIFY(!ParameterOrderFile::stringList(file.root, PlistKeys::VexlanCSMode));
+}
+
+void TestViewController::panelControlsAssign()
+{
+    Window window;
+    window.pick("Synth One");
+    EditorSession &session = window.view->session();
+
+    session.selectParameterRow(5); // "5 Param 5"
+    window.click("vxPressed_Fade3");
+    QCOMPARE(session.state().slotList[14].parameter, "Param 5");
+    QCOMPARE(window.fullText("vx_lab_Fade3"), "Param 5");
+    // The selection moved on to the next parameter.
+    QCOMPARE(session.selectedParameterRow(), 6);
+
+    window.click("nextPageButtonPressed");
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), "Controls 1 of 1");
+    window.click("vxRotBtn1_Pressed");
+    QCOMPARE(session.state().slotList[37].parameter, "Param 6");
+    QCOMPARE(window.fullText("vxControl1"), "Param 6");
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), "Controls 1 of 1");
+
+    window.click("newPageButtonPressed");
+    QCOMPARE(window.text("labTotalPagesIndicator"), "3 Pages");
+    window.click("deletePageButtonPressed");
+    QCOMPARE(window.text("labTotalPagesIndicator"), "2 Pages");
+    QVERIFY(window.alerts.alerts.isEmpty());
+
+    window.pick("Acme Delay");
+    window.click("vxPressed_Hom1");
+    QCOMPARE(window.alerts.alerts.size(), 1);
+    QCOMPARE(window.alerts.alerts[0].first, "Not allowable in Insert/Effects mode");
+
+    window.click("vxHelpMe");
+    QCOMPARE(window.alerts.alerts.last().first, "Brief instructions on use");
+}
+
+void TestViewController::keyboardReachesTablesAndControls()
+{
+    Window window;
+    auto *plugins = window.child<QTableView>("pluginTableView");
+    auto *parameters = window.child<QTableView>("tablePlistOfSelectedPlugin");
+    QVERIFY(plugins->focusPolicy() & Qt::TabFocus);
+    QVERIFY(parameters->focusPolicy() & Qt::TabFocus);
+
+    // Arrow keys in the plug-in table pick plug-ins.
+    window.view->activateWindow();
+    plugins->setFocus();
+    QTest::keyClick(plugins, Qt::Key_Down);
+    QTest::keyClick(plugins, Qt::Key_Down);
+    QVERIFY(window.view->session().loadedPlugin().has_value());
+
+    // Tab walks from the plug-in table to the parameter table.
+    QApplication::setActiveWindow(window.view.get());
+    plugins->setFocus();
+    for (int i = 0; i < 6 && QApplication::focusWidget() != parameters; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), parameters);
+
+    window.pick("Synth One");
+    window.view->session().selectParameterRow(3);
+    auto *encoder = window.child<QAbstractButton>("vxRotBtn2_Pressed");
+    encoder->setFocus();
+    QTest::keyClick(encoder, Qt::Key_Space);
+    QCOMPARE(window.view->session().state().slotList[1].parameter, "Param 3");
+    QTest::keyClick(encoder, Qt::Key_Return);
+    QCOMPARE(window.view->session().state().slotList[1].parameter, "Param 4");
+}
+
+void TestViewController::saveButtonWrites()
+{
+    Window window;
+    window.pick("Acme Delay");
+    window.view->session().selectParameterRow(3);
+    window.click("vxRotBtn1_Pressed");
+    window.click("vxExportToPlist");
+    QCOMPARE(window.alerts.alerts.last().first, "New Mapping has been saved");
+    const QString live = window.text("labPluginPlistLocation");
+    QVERIFY(QFileInfo::exists(live + ".prev"));
+    const auto file = ParameterOrderFile::read(live);
+    QCOMPARE(ParameterOrderFile::stringList(file.root, PlistKeys::ControlSurfaceParameterOrder)
+                 ->first(),
+             "3 Mix");
+
+    window.click("vxCreateChart");
+    QCOMPARE(window.opener.opened, QStringList{live + ".html"});
 }
 
 QTEST_MAIN(TestViewController)

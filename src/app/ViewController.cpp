@@ -1,7 +1,11 @@
 #include "app/ViewController.h"
 
+#include "app/DesktopFileOpener.h"
 #include "app/EditorSession.h"
+#include "app/FileActions.h"
+#include "panel/FrontPanel.h"
 #include "panel/MessageBoxAlert.h"
+#include "panel/PanelActions.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -13,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -39,20 +44,29 @@ void setUpTable(QTableView *table)
 }
 } // namespace
 
-ViewController::ViewController(QWidget *parent) : ViewController(QDir::homePath(), nullptr, parent)
+ViewController::ViewController(QWidget *parent)
+    : ViewController(QDir::homePath(), nullptr, nullptr, parent)
 {
 }
 
-ViewController::ViewController(const QString &home, AlertSink *alerts, QWidget *parent)
+ViewController::ViewController(const QString &home, AlertSink *alerts, FileOpener *opener,
+                               QWidget *parent)
     : QWidget(parent)
 {
     if (!alerts) {
         m_ownAlerts = std::make_unique<MessageBoxAlert>(this);
         alerts = m_ownAlerts.get();
     }
+    if (!opener) {
+        m_ownOpener = std::make_unique<DesktopFileOpener>();
+        opener = m_ownOpener.get();
+    }
     m_alerts = alerts;
     m_session = new EditorSession(home, *m_alerts, this);
+    m_panelActions = std::make_unique<PanelActions>(*m_session);
+    m_fileActions = std::make_unique<FileActions>(*m_session, *opener);
     buildWindow();
+    buildCloudWindows();
     connectSession();
     viewDidLoad();
 }
@@ -74,6 +88,7 @@ void ViewController::buildWindow()
     setObjectName(QStringLiteral("ViewController"));
     auto *layout = new QVBoxLayout(this);
 
+    auto *header = new QHBoxLayout;
     m_subTitle = namedLabel("mainTitle_Sub", this);
     m_subTitle->setText(tr("Logic Pro Plug-in Mapper"));
     QFont subFont = m_subTitle->font();
@@ -87,7 +102,13 @@ void ViewController::buildWindow()
     m_location = namedLabel("labPluginPlistLocation", this);
     m_location->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_location->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(m_subTitle);
+    auto *help = new QPushButton(tr("Help"), this);
+    help->setObjectName(QStringLiteral("vxHelpMe"));
+    help->setToolTip(tr("Brief instructions on use (F1)"));
+    connect(help, &QPushButton::clicked, this, [this] { m_panelActions->vxHelpMe(); });
+    header->addWidget(m_subTitle, 1);
+    header->addWidget(help);
+    layout->addLayout(header);
     layout->addWidget(m_title);
     layout->addWidget(m_location);
 
@@ -103,10 +124,12 @@ void ViewController::buildWindow()
 
     auto *rows = new QSplitter(Qt::Vertical, this);
     rows->addWidget(columns);
-    m_panelHost = new QWidget(rows);
-    rows->addWidget(m_panelHost);
-    rows->setStretchFactor(0, 2);
-    rows->setStretchFactor(1, 3);
+    m_panel = new FrontPanel(rows);
+    m_panel->setObjectName(QStringLiteral("frontPanel"));
+    rows->addWidget(m_panel);
+    rows->setStretchFactor(0, 1);
+    rows->setStretchFactor(1, 1);
+    rows->setChildrenCollapsible(false);
     layout->addWidget(rows, 1);
 
     m_helper = namedLabel("labelHelperDisplay", this);
@@ -116,7 +139,19 @@ void ViewController::buildWindow()
     setTabOrder(m_pluginTable, m_scanButton);
     setTabOrder(m_scanButton, m_parameterSearch);
     setTabOrder(m_parameterSearch, m_parameterTable);
-    resize(1200, 860);
+
+    const auto shortcut = [this](const QKeySequence &keys, auto action) {
+        auto *sc = new QShortcut(keys, this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence::HelpContents, [this] { m_panelActions->vxHelpMe(); });
+    shortcut(QKeySequence::Save, [this] { m_fileActions->vxExportToPlist(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+             [this] { m_panelActions->prevPageButtonPressed(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+             [this] { m_panelActions->nextPageButtonPressed(); });
+    resize(1280, 900);
 }
 
 void ViewController::buildPluginColumn(QWidget *column)
@@ -132,6 +167,10 @@ void ViewController::buildPluginColumn(QWidget *column)
     setUpTable(m_pluginTable);
     m_pluginTable->setModel(&m_session->catalogueView());
     m_pluginTable->setSelectionModel(&m_session->catalogueSelection());
+    m_pluginTable->horizontalHeader()->setStretchLastSection(false);
+    m_pluginTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_pluginTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_pluginTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_scanButton = new QPushButton(tr("Scan for plugins"), column);
     m_scanButton->setObjectName(QStringLiteral("btnRunCheck"));
     layout->addWidget(m_pluginSearch);
@@ -152,8 +191,88 @@ void ViewController::buildParameterColumn(QWidget *column)
     setUpTable(m_parameterTable);
     m_parameterTable->setModel(&m_session->parameterView());
     m_parameterTable->setSelectionModel(&m_session->parameterSelection());
+    m_parameterTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(m_parameterSearch);
     layout->addWidget(m_parameterTable, 1);
+
+    // One row under the parameters: the mode, then what can be done with the mapping.
+    auto *row = new QHBoxLayout;
+    auto *modeBox = new QGroupBox(column);
+    modeBox->setObjectName(QStringLiteral("vxPluginMode"));
+    modeBox->setFlat(true);
+    auto *modeLayout = new QHBoxLayout(modeBox);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    modeLayout->addWidget(new QLabel(tr("Mode:"), modeBox));
+    m_modeGroup = new QButtonGroup(modeBox);
+    // The buttons carry the mode they stand for: 1 instrument, 0 insert/effect.
+    const std::pair<const char *, int> modes[] = {{"Instrument", 1}, {"Insert/Effect", 0}};
+    for (const auto &[text, tag] : modes) {
+        auto *button = new QRadioButton(tr(text), modeBox);
+        button->setObjectName(QStringLiteral("vxPluginMode_%1").arg(tag));
+        m_modeGroup->addButton(button, tag);
+        modeLayout->addWidget(button);
+    }
+    m_modeGroupBox = modeBox;
+    row->addWidget(modeBox);
+    row->addStretch(1);
+    row->addWidget(buildActionBar(column));
+    layout->addLayout(row);
+}
+
+QWidget *ViewController::buildActionBar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    struct Action
+    {
+        const char *name;
+        const char *text;
+        const char *tip;
+        void (FileActions::*run)();
+    };
+    const Action actions[] = {
+        {"vxExportToPlist", "Save Mapping",
+         "Write this mapping into the plug-in's file, keeping backups (Ctrl+S)",
+         &FileActions::vxExportToPlist},
+        {"vxRecallPreviousMapping", "Recall Previous",
+         "Put back the file as it was before the latest save", &FileActions::vxRecallPreviousMapping},
+        {"vxRecallOriginalMapping", "Recall Original",
+         "Put back the file as it was before the first save", &FileActions::vxRecallOriginalMapping},
+        {"vxCreateChart", "Create Chart", "Write the mapping as an HTML chart and open it",
+         &FileActions::vxCreateChart},
+    };
+    for (const Action &action : actions) {
+        auto *button = new QPushButton(tr(action.text), bar);
+        button->setObjectName(QLatin1String(action.name));
+        button->setToolTip(tr(action.tip));
+        const auto run = action.run;
+        connect(button, &QPushButton::clicked, this, [this, run] { ((*m_fileActions).*run)(); });
+        layout->addWidget(button);
+    }
+    return bar;
+}
+
+void ViewController::buildCloudWindows()
+{
+    // The community library's windows; each closes when another plug-in is picked.
+    const std::pair<const char *, const char *> windows[] = {
+        {"cwinUploadWindow", "Upload Mapping"},
+        {"cwinDownloadWindow", "Community Library"},
+        {"cwinCloudWindow", "Cloud Account"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *window = new QWidget(this, Qt::Window);
+        window->setObjectName(QLatin1String(windows[i].first));
+        window->setWindowTitle(tr(windows[i].second));
+        m_cloudWindows[i] = window;
+    }
+}
+
+void ViewController::closeAuxiliaryWindows()
+{
+    for (QWidget *window : m_cloudWindows)
+        window->close();
 }
 
 void ViewController::connectSession()
@@ -167,6 +286,14 @@ void ViewController::connectSession()
             &EditorSession::tablePluginSelected);
     connect(m_session, &EditorSession::textsChanged, this, &ViewController::showTexts);
     connect(m_session, &EditorSession::panelChanged, this, &ViewController::showPanel);
+    connect(m_session, &EditorSession::auxiliaryWindowsCloseRequested, this,
+            &ViewController::closeAuxiliaryWindows);
+    connect(m_modeGroup, &QButtonGroup::idClicked, m_session,
+            &EditorSession::vxPluginMode_Changed);
+    connect(m_panel, &FrontPanel::controlClicked, this,
+            [this](int control) { m_panelActions->clickControl(control); });
+    connect(m_panel, &FrontPanel::pageActionTriggered, this,
+            [this](const QString &action) { m_panelActions->trigger(action); });
 }
 
 void ViewController::showTexts()
@@ -177,8 +304,17 @@ void ViewController::showTexts()
     m_helper->setText(texts.helper);
     if (!texts.subTitle.isEmpty())
         m_subTitle->setText(texts.subTitle);
+    if (QAbstractButton *checked = m_modeGroup->button(texts.modeTag)) {
+        checked->setChecked(true);
+    } else if (QAbstractButton *current = m_modeGroup->checkedButton()) {
+        m_modeGroup->setExclusive(false);
+        current->setChecked(false);
+        m_modeGroup->setExclusive(true);
+    }
+    m_panel->setFadersLocked(texts.fadersLockedVisible);
 }
 
 void ViewController::showPanel()
 {
+    m_panel->setContent(m_session->panel(), m_session->state().pluginMode);
 }

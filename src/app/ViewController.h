@@ -6,6 +6,9 @@
 
 class AlertSink;
 class EditorSession;
+class FileActions;
+class FileOpener;
+class PanelActions;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -21,11 +24,15 @@ class ViewController : public QWidget
 public:
     // The user's home folder and real alert dialogs.
     explicit ViewController(QWidget *parent = nullptr);
-    // For tests: another home folder and an alert recorder (not owned).
-    ViewController(const QString &home, AlertSink *alerts, QWidget *parent = nullptr);
+    // For tests: another home folder, an alert recorder and a file opener
+    // (not owned; null takes the real ones).
+    ViewController(const QString &home, AlertSink *alerts, FileOpener *opener = nullptr,
+                   QWidget *parent = nullptr);
     ~ViewController() override;
 
     EditorSession &session() { return *m_session; }
+    PanelActions &panelActions() { return *m_panelActions; }
+    FileActions &fileActions() { return *m_fileActions; }
 
     void viewDidLoad();
     void btnRunCheck();
@@ -34,13 +41,19 @@ private:
     void buildWindow();
     void buildPluginColumn(QWidget *column);
     void buildParameterColumn(QWidget *column);
+    QWidget *buildActionBar(QWidget *parent);
+    void buildCloudWindows();
+    void closeAuxiliaryWindows();
     void connectSession();
     void showTexts();
     void showPanel();
 
     std::unique_ptr<AlertSink> m_ownAlerts;
+    std::unique_ptr<FileOpener> m_ownOpener;
     AlertSink *m_alerts = nullptr;
     EditorSession *m_session = nullptr;
+    std::unique_ptr<PanelActions> m_panelActions;
+    std::unique_ptr<FileActions> m_fileActions;
 
     QLabel *m_title = nullptr;
     QLabel *m_subTitle = nullptr;
@@ -53,6 +66,6 @@ private:
     QTableView *m_parameterTable = nullptr;
     QWidget *m_modeGroupBox = nullptr;
     QButtonGroup *m_modeGroup = nullptr;
-    QWidget *m_panelHost = nullptr;
     FrontPanel *m_panel = nullptr;
+    QWidget *m_cloudWindows[3] = {};
 };
