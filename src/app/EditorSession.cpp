@@ -2,7 +2,6 @@
 
 #include "catalogue/PluginScanner.h"
 #include "chart/ChartText.h"
-#include "mapping/MappingReader.h"
 #include "mapping/PageGeometry.h"
 #include "mapping/ParameterOrderFile.h"
 #include "panel/AlertSink.h"
@@ -92,9 +91,17 @@ void EditorSession::reloadPlugin()
     texts.screenTitle = QStringLiteral("%1 (%2)").arg(m_loaded->plugin, m_loaded->type);
     texts.plistLocation = m_loaded->fileLocation;
     setTexts(texts);
-    ParameterOrderFile::vexlanizePlistFile(m_loaded->fileLocation);
-    readPlistFile(m_loaded->fileLocation, 1);
-    populateKnobLabels(1);
+    // The stamp hands over the file as it left it on disk, so it is parsed once.
+    const auto stamp = ParameterOrderFile::vexlanizePlistFile(m_loaded->fileLocation);
+    if (stamp.root) {
+        applyLayout(MappingReader::fromLists(MappingReader::modeElement(stamp.root), stamp.unique,
+                                             stamp.order, 1, m_state.pluginMode),
+                    1);
+    } else {
+        readPlistFile(m_loaded->fileLocation, 1);
+    }
+    // Applying the mode has shown page 1 already; showing it again would
+    // only build the same panel and chart twice.
     selectParameterRow(0);
 }
 
@@ -139,7 +146,11 @@ void EditorSession::vxPluginMode_Changed(int tag)
 
 void EditorSession::readPlistFile(const QString &path, int checkMode)
 {
-    MappingReader::Layout layout = MappingReader::read(path, checkMode, m_state.pluginMode);
+    applyLayout(MappingReader::read(path, checkMode, m_state.pluginMode), checkMode);
+}
+
+void EditorSession::applyLayout(MappingReader::Layout layout, int checkMode)
+{
     m_parameters.setEntries(std::move(layout.parameters));
     m_state.pluginMode = layout.mode;
     m_state.slotList = std::move(layout.slotList);

@@ -2,6 +2,7 @@
 
 #include "app/EditorTexts.h"
 #include "catalogue/CatalogueModel.h"
+#include "mapping/MappingReader.h"
 #include "mapping/MappingState.h"
 #include "mapping/ParameterListModel.h"
 #include "panel/PanelContent.h"
@@ -74,6 +75,7 @@ public:
 
 private:
     void setTexts(const EditorTexts &texts);
+    void applyLayout(MappingReader::Layout layout, int checkMode);
 
     QString m_home;
     AlertSink &m_alerts;

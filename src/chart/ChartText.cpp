@@ -4,25 +4,28 @@
 
 namespace ChartText {
 
+namespace {
+// Appends `text` with &, < and > as entity references.
+void appendEscaped(QString &html, const QString &text)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : nullptr;
+        if (!entity)
+            continue;
+        html.append(QStringView(text).mid(plain, i - plain));
+        html.append(QLatin1String(entity));
+        plain = i + 1;
+    }
+    html.append(QStringView(text).mid(plain));
+}
+} // namespace
+
 QString escaped(const QString &text)
 {
     QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
@@ -44,15 +47,19 @@ QString head(const QString &plugin, const QString &fileLocation)
 void appendRow(QString &html, const QVector<ParameterEntry> &slotList, qint64 first, qint64 last,
                const QString &sectionTitle)
 {
-    html += QStringLiteral("<tr><th>") + sectionTitle + QStringLiteral("</th>");
+    html += QLatin1String("<tr><th>");
+    html += sectionTitle;
+    html += QLatin1String("</th>");
     for (qint64 position = first; position <= last; ++position) {
         const qint64 slot = position - 1;
-        const QString name = slot >= 0 && slot < slotList.size()
-                                 ? slotList[slot].parameter
-                                 : QString::fromLatin1(ParameterEntry::EmptyParameter);
-        html += QStringLiteral("<td>") + escaped(name) + QStringLiteral("</td>");
+        html += QLatin1String("<td>");
+        if (slot >= 0 && slot < slotList.size())
+            appendEscaped(html, slotList[slot].parameter);
+        else
+            html += QLatin1String(ParameterEntry::EmptyParameter);
+        html += QLatin1String("</td>");
     }
-    html += QStringLiteral("</tr>");
+    html += QLatin1String("</tr>");
 }
 
 void appendRows(QString &html, const MappingState &state)

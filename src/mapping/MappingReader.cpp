@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-// The text of the first element of VexlanCSMode; numbers count by their text.
-std::optional<QString> firstModeElement(const PlistNode &root)
+std::optional<QString> MappingReader::modeElement(const PlistNode &root)
 {
     if (!root)
         return std::nullopt;
@@ -41,7 +39,6 @@ std::optional<QString> firstModeElement(const PlistNode &root)
         return std::nullopt;
     }
 }
-} // namespace
 
 std::optional<int> MappingReader::storedMode(const std::optional<QString> &firstModeElement)
 {
@@ -58,15 +55,15 @@ QVector<ParameterEntry> MappingReader::parameterRows(const QStringList &unique,
     QVector<ParameterEntry> rows{ParameterEntry::empty()};
     rows.reserve(unique.size() + 1);
     for (const QString &entry : unique) {
-        const auto split = ParameterOrderFile::splitEntry(entry);
+        auto split = ParameterOrderFile::splitEntry(entry);
         // An instrument almost always has a volume; nothing else tells them apart.
         if (!mode && entry.contains(QLatin1String("olume")))
             mode = PageGeometry::InstrumentMode;
         ParameterEntry row;
-        row.paramNum = split.paramNum;
-        row.parameter = split.parameter;
+        row.paramNum = std::move(split.paramNum);
+        row.parameter = std::move(split.parameter);
         if (!row.isEmpty())
-            rows.append(row);
+            rows.append(std::move(row));
     }
     return rows;
 }
@@ -80,13 +77,13 @@ QVector<ParameterEntry> MappingReader::slotsFromOrder(const QStringList &order, 
     QVector<ParameterEntry> slotList;
     slotList.reserve(slotCount(mode, lastPage));
     for (int i = 0; i < entries; ++i) {
-        const auto split = ParameterOrderFile::splitEntry(order[i]);
+        auto split = ParameterOrderFile::splitEntry(order[i]);
         ParameterEntry slot;
-        slot.paramNum = split.paramNum;
-        slot.parameter = split.parameter;
+        slot.paramNum = std::move(split.paramNum);
+        slot.parameter = std::move(split.parameter);
         slot.vexlanPage = pageOfSlot(mode, i);
         slot.vexlanControlNo = i;
-        slotList.append(slot);
+        slotList.append(std::move(slot));
     }
     // Fill the last page so the layout holds whole pages only.
     for (int i = entries; i < slotCount(mode, lastPage); ++i)
@@ -98,24 +95,36 @@ QVector<ParameterEntry> MappingReader::slotsFromOrder(const QStringList &order, 
 
 MappingReader::Layout MappingReader::read(const QString &path, int checkMode, int currentMode)
 {
-    Layout layout;
-    ParameterOrderFile::ReadResult file = ParameterOrderFile::read(path);
+    const ParameterOrderFile::ReadResult file = ParameterOrderFile::read(path);
+    Layout layout = fromRoot(file.root, checkMode, currentMode);
     layout.error = file.error; // an unreadable file reads as one without keys
+    return layout;
+}
 
+MappingReader::Layout MappingReader::fromRoot(const PlistNode &root, int checkMode,
+                                              int currentMode)
+{
+    return fromLists(
+        modeElement(root),
+        ParameterOrderFile::stringList(root, PlistKeys::VexlanCSUnique).value_or(QStringList()),
+        ParameterOrderFile::stringList(root, PlistKeys::ControlSurfaceParameterOrder)
+            .value_or(QStringList()),
+        checkMode, currentMode);
+}
+
+MappingReader::Layout MappingReader::fromLists(const std::optional<QString> &modeElement,
+                                               const QStringList &unique,
+                                               const QStringList &order, int checkMode,
+                                               int currentMode)
+{
+    Layout layout;
     std::optional<int> mode;
     if (checkMode == 1)
-        mode = storedMode(firstModeElement(file.root));
+        mode = storedMode(modeElement);
     else
         mode = currentMode;
-
-    const QStringList unique =
-        ParameterOrderFile::stringList(file.root, PlistKeys::VexlanCSUnique).value_or(QStringList());
     layout.parameters = parameterRows(unique, mode);
     layout.mode = mode.value_or(PageGeometry::InsertEffectMode);
-
-    const QStringList order =
-        ParameterOrderFile::stringList(file.root, PlistKeys::ControlSurfaceParameterOrder)
-            .value_or(QStringList());
     layout.slotList = slotsFromOrder(order, layout.mode, &layout.pageCount);
     return layout;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapping/ParameterEntry.h"
+#include "mapping/PlistNode.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,14 @@ public:
 
     // With checkMode 1 the mode comes from the file; otherwise `currentMode` stays.
     static Layout read(const QString &path, int checkMode, int currentMode);
+    // The same, from a file already read (a dictionary; empty reads as a file without keys).
+    static Layout fromRoot(const PlistNode &root, int checkMode, int currentMode);
+    // The same, from the file's lists already taken out as texts.
+    static Layout fromLists(const std::optional<QString> &modeElement, const QStringList &unique,
+                            const QStringList &order, int checkMode, int currentMode);
+
+    // The text of the first element of VexlanCSMode; numbers count by their text.
+    static std::optional<QString> modeElement(const PlistNode &root);
 
     // Pure steps, for callers that already hold the lists.
     static std::optional<int> storedMode(const std::optional<QString> &firstModeElement);

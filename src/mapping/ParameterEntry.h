@@ -7,9 +7,12 @@ struct ParameterEntry
 {
     static constexpr char EmptyParamNum[] = "0";
     static constexpr char EmptyParameter[] = "-";
+    // Literal-backed texts: making an empty record allocates nothing.
+    static QString emptyParamNum() { return QStringLiteral("0"); }
+    static QString emptyParameter() { return QStringLiteral("-"); }
 
-    QString paramNum = QString::fromLatin1(EmptyParamNum);
-    QString parameter = QString::fromLatin1(EmptyParameter);
+    QString paramNum = emptyParamNum();
+    QString parameter = emptyParameter();
     int vexlanPage = 0;      // page of the slot when the record was made
     int vexlanControlNo = 0; // slot index when the record was made
 

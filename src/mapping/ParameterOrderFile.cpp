@@ -97,28 +97,49 @@ ParameterOrderFile::StampResult ParameterOrderFile::vexlanizePlistFile(const QSt
         result.error = file.error;
         return result;
     }
+    plist_t orderNode = plist_dict_get_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder);
+    bool allStrings = true;
+    const auto order = PlistValues::stringArray(orderNode, &allStrings);
     const auto existing = stringList(file.root, PlistKeys::VexlanCSUnique);
-    if (existing && !existing->isEmpty())
-        return result; // stamped once, for good
-
-    QStringList order;
-    if (plist_t node = plist_dict_get_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder)) {
-        bool allStrings = true;
-        const auto list = PlistValues::stringArray(node, &allStrings);
-        // An order list we do not understand is Logic's business: leave the file alone.
-        if (!list || !allStrings) {
-            result.error = QStringLiteral("%1: %2 is not a list of texts")
-                               .arg(path, QLatin1String(PlistKeys::ControlSurfaceParameterOrder));
-            return result;
-        }
-        order = *list;
+    if (existing && !existing->isEmpty()) {
+        result.root = std::move(file.root); // stamped once, for good
+        result.order = order.value_or(QStringList());
+        result.unique = *existing;
+        return result;
+    }
+    // An order list we do not understand is Logic's business: leave the file alone.
+    if (orderNode && (!order || !allStrings)) {
+        result.error = QStringLiteral("%1: %2 is not a list of texts")
+                           .arg(path, QLatin1String(PlistKeys::ControlSurfaceParameterOrder));
+        return result;
     }
 
+    // The new list takes copies of the entries' own nodes: no text is re-encoded.
+    const QStringList entries = order.value_or(QStringList());
+    PlistNode unique(plist_new_array());
+    plist_array_append_item(unique.get(), plist_new_string(PlistFiles::EmptyEntry));
+    result.unique = QStringList{QString::fromLatin1(PlistFiles::EmptyEntry)};
+    QSet<QString> seen;
+    seen.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString &entry = entries[i];
+        if (entry == QLatin1String(PlistFiles::EmptyEntry) || seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        result.unique.append(entry);
+        plist_array_append_item(unique.get(),
+                                plist_copy(plist_array_get_item(orderNode, static_cast<uint32_t>(i))));
+    }
     // Setting an existing key replaces its value in place, so key order holds.
-    plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSUnique,
-                        PlistValues::makeStringArray(uniqueEntries(order)).release());
+    plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSUnique, unique.release());
     result.error = writeXml(path, file.root);
     result.written = result.error.isEmpty();
+    if (result.written) {
+        result.root = std::move(file.root);
+        result.order = entries;
+    } else {
+        result.unique.clear();
+    }
     return result;
 }
 
@@ -126,14 +147,13 @@ ParameterOrderFile::SplitEntry ParameterOrderFile::splitEntry(const QString &ent
 {
     const qsizetype space = entry.indexOf(QLatin1Char(' '));
     if (space < 0)
-        return {QString::fromLatin1(ParameterEntry::EmptyParamNum),
-                QString::fromLatin1(ParameterEntry::EmptyParameter)};
+        return {ParameterEntry::emptyParamNum(), ParameterEntry::emptyParameter()};
     return {entry.left(space), entry.mid(space + 1)};
 }
 
 QString ParameterOrderFile::joinEntry(const QString &paramNum, const QString &parameter)
 {
     if (parameter == QLatin1String(ParameterEntry::EmptyParameter))
-        return QString::fromLatin1(PlistFiles::EmptyEntry);
+        return QStringLiteral("-1");
     return paramNum + QLatin1Char(' ') + parameter;
 }

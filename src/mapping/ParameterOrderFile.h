@@ -22,7 +22,12 @@ public:
     struct StampResult
     {
         bool written = false;
-        QString error; // why nothing was written, when something went wrong
+        QString error;   // why nothing was written, when something went wrong
+        // The file as it now stands on disk, when it could be read, with its
+        // order list and unique list as texts, so a reader need not parse it again.
+        PlistNode root;
+        QStringList order;
+        QStringList unique;
     };
 
     static ReadResult read(const QString &path);

@@ -132,8 +132,8 @@ void PanelActions::clearAllPages()
     if (state.slotList.size() > home)
         state.slotList.resize(home);
     for (ParameterEntry &slot : state.slotList) {
-        slot.paramNum = QString::fromLatin1(ParameterEntry::EmptyParamNum);
-        slot.parameter = QString::fromLatin1(ParameterEntry::EmptyParameter);
+        slot.paramNum = ParameterEntry::emptyParamNum();
+        slot.parameter = ParameterEntry::emptyParameter();
     }
     state.pageCount = 1;
     state.currentPage = 1;

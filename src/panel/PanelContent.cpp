@@ -31,19 +31,24 @@ PanelContent PanelContent::forPage(const MappingState &state, int page)
 {
     PanelContent panel;
     const auto &slotList = state.slotList;
+    const bool onPage = page >= 1 && page <= state.pageCount;
     if (PageGeometry::isInstrument(state.pluginMode)) {
         panel.writeKnobLabel(slotList, 12, 20, 12); // faders
         panel.writeKnobLabel(slotList, 21, 28, 21); // pan knobs
         panel.writeKnobLabel(slotList, 29, 36, 29); // LED buttons
-        const qint64 f = page == 1 ? 0 : 12 * qint64(page) + 13;
-        panel.writeKnobLabel(slotList, f, f + 7, 0);      // encoders
-        panel.writeKnobLabel(slotList, f + 8, f + 11, 8); // buttons
+        // A page outside the mapping has no encoders or buttons to show.
+        if (onPage) {
+            const qint64 f = page == 1 ? 0 : 12 * qint64(page) + 13;
+            panel.writeKnobLabel(slotList, f, f + 7, 0);      // encoders
+            panel.writeKnobLabel(slotList, f + 8, f + 11, 8); // buttons
+        }
         panel.pageText = page == 1 ? QStringLiteral("Home Page")
                                    : QStringLiteral("Controls %1 of %2")
-                                         .arg(page - 1)
-                                         .arg(state.pageCount - 1);
+                                         .arg(qint64(page) - 1)
+                                         .arg(qint64(state.pageCount) - 1);
     } else {
-        panel.writeKnobLabel(slotList, 8 * (qint64(page) - 1), 8 * qint64(page) - 1, 0);
+        if (onPage)
+            panel.writeKnobLabel(slotList, 8 * (qint64(page) - 1), 8 * qint64(page) - 1, 0);
         panel.pageText = QStringLiteral("Page %1 of %2").arg(page).arg(state.pageCount);
     }
     panel.totalPagesText = state.pageCount < 2

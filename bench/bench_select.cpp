@@ -1,0 +1,118 @@
+// Picking a plug-in whose file holds 2,000 entries (stamp, read, layout,
+// panel refresh) against libplist alone reading and writing the same file.
+#include "BenchUtil.h"
+#include "app/EditorSession.h"
+#include "catalogue/PluginScanner.h"
+#include "panel/AlertSink.h"
+
+#include <plist/plist.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+class SilentAlerts : public AlertSink
+{
+public:
+    void alertUser(const QString &, const QString &) override {}
+};
+
+QByteArray orderFile(int entries)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                     "<dict>\n\t<key>ControlSurfaceParameterOrder</key>\n\t<array>\n";
+    for (int i = 0; i < entries; ++i) {
+        if (i % 10 == 9)
+            xml += "\t\t<string>-1</string>\n";
+        else
+            xml += "\t\t<string>" + QByteArray::number(i) + " Parameter Number " +
+                   QByteArray::number(i) + "</string>\n";
+    }
+    xml += "\t</array>\n\t<key>Version</key>\n\t<integer>3</integer>\n</dict>\n</plist>\n";
+    return xml;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// Median of `runs` timings of `work`, each after an untimed `reset`.
+template <typename Reset, typename Work>
+double medianWithReset(int runs, Reset reset, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        reset();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        if (i > 0) // the first run warms up
+            times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void libplistReadWrite(const QByteArray &path)
+{
+    FILE *in = std::fopen(path.constData(), "rb");
+    if (!in)
+        return;
+    QByteArray bytes;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(got));
+    std::fclose(in);
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    FILE *out = std::fopen(path.constData(), "wb");
+    if (out) {
+        std::fwrite(xml, 1, length, out);
+        std::fclose(out);
+    }
+    plist_to_xml_free(xml);
+    plist_free(root);
+}
+} // namespace
+
+int main()
+{
+    QTemporaryDir home;
+    const QString folder = PluginScanner::logicSettingsFolder(home.path()) + QStringLiteral("/Big Synth");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/CSParameterOrder.plist");
+    const QByteArray original = orderFile(2000);
+    writeBytes(path, original);
+
+    SilentAlerts alerts;
+    EditorSession session(home.path(), alerts);
+    session.btnRunCheck();
+    session.selectPlugin(0);
+    const auto restore = [&] { writeBytes(path, original); };
+
+    const double select = medianWithReset(15, restore, [&] { session.plugInSelected(); });
+    const QByteArray nativePath = QFile::encodeName(path);
+    const double baseline = medianWithReset(15, restore, [&] { libplistReadWrite(nativePath); });
+    std::fprintf(stderr, "select %.2f ms (%d slots, %lld rows), libplist read+write %.2f ms\n",
+                 select, static_cast<int>(session.state().slotList.size()),
+                 static_cast<long long>(session.parameters().rowCount()), baseline);
+    printRatio("select", select / baseline, "libplist", 2);
+
+    // Picking it again: the file is stamped already, so nothing is written.
+    const double again = medianWithReset(15, [] {}, [&] { session.plugInSelected(); });
+    std::fprintf(stderr, "select of a stamped file %.2f ms\n", again);
+    printRatio("select-stamped", again / baseline, "libplist", 2);
+    return session.state().slotList.size() >= 2000 ? 0 : 1;
+}

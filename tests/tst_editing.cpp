@@ -1,0 +1,843 @@
+#include "app/EditorSession.h"
+#include "panel/ControlTable.h"
+#include "panel/PanelActions.h"
+#include "support/AlertRecorder.h"
+#include "support/TestFiles.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+using Alert = QPair<QString, QString>;
+
+// The parameter table after loading: the blank entry, then these five.
+const QStringList Unique{"-1", "1 Alpha", "2 Bravo", "3 Charlie", "4 Delta", "5 Echo"};
+
+int slotsFor(int mode, int pages)
+{
+    return mode == 1 ? 12 * pages + 25 : 8 * pages;
+}
+
+// Every slot named after its index: "<100+i> S<i>".
+QStringList namedOrder(int count)
+{
+    QStringList order;
+    for (int i = 0; i < count; ++i)
+        order << QStringLiteral("%1 S%2").arg(100 + i).arg(i);
+    return order;
+}
+
+QStringList emptyOrder(int count)
+{
+    QStringList order;
+    for (int i = 0; i < count; ++i)
+        order << QStringLiteral("-1");
+    return order;
+}
+
+// What each slot holds: "<ParamNum> <Parameter>".
+QStringList contents(const MappingState &state)
+{
+    QStringList out;
+    for (const ParameterEntry &slot : state.slotList)
+        out << slot.paramNum + QLatin1Char(' ') + slot.parameter;
+    return out;
+}
+
+// Where each slot was made: "<VexlanPage>/<VexlanControlNo>".
+QStringList origins(const MappingState &state)
+{
+    QStringList out;
+    for (const ParameterEntry &slot : state.slotList)
+        out << QStringLiteral("%1/%2").arg(slot.vexlanPage).arg(slot.vexlanControlNo);
+    return out;
+}
+
+QString pageState(const MappingState &state)
+{
+    return QStringLiteral("page %1 of %2").arg(state.currentPage).arg(state.pageCount);
+}
+
+// A home folder with one Logic plug-in, the session over it and the panel's actions.
+struct Editor
+{
+    QTemporaryDir home;
+    AlertRecorder alerts;
+    EditorSession session{home.path(), alerts};
+    PanelActions actions{session};
+
+    const MappingState &state() const { return session.state(); }
+
+    bool load(int mode, const QStringList &order)
+    {
+        const QStringList modeList{QString::number(mode)};
+        const QString path = TestFiles::logicPluginFile(home.path(), QStringLiteral("Synth"));
+        if (!TestFiles::write(path, TestFiles::orderPlist(order, &Unique, &modeList)))
+            return false;
+        session.btnRunCheck();
+        session.selectPlugin(0);
+        session.tablePluginSelected();
+        return session.loadedPlugin() && state().pluginMode == mode;
+    }
+    bool loadNamed(int mode, int pages) { return load(mode, namedOrder(slotsFor(mode, pages))); }
+    std::optional<int> selectedRow() const { return session.selectedParameterRow(); }
+};
+
+std::optional<int> row(int r)
+{
+    return r;
+}
+} // namespace
+
+class TestEditing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void clickTargetsSlotOfPageShown_data();
+    void clickTargetsSlotOfPageShown();
+    void insertEffectRefusesOtherControls_data();
+    void insertEffectRefusesOtherControls();
+    void blankEntryClearsAndStaysSelected();
+    void lastRowStaysSelectedAndDuplicatesAreAllowed();
+    void assignsRowAsDisplayed_data();
+    void assignsRowAsDisplayed();
+    void searchMatchingNothingAssignsNothing();
+    void swapTwiceRestores();
+    void nothingHappensBeforeLoading_data();
+    void nothingHappensBeforeLoading();
+
+    void addPageAppendsEmptyPage_data();
+    void addPageAppendsEmptyPage();
+    void deletePageClosesUp_data();
+    void deletePageClosesUp();
+    void deleteHomePageRefused_data();
+    void deleteHomePageRefused();
+    void clearAllLeavesEmptyHomePage_data();
+    void clearAllLeavesEmptyHomePage();
+    void movePageExchangesContents_data();
+    void movePageExchangesContents();
+    void movePageAdvancesSelectionPerParameterCarried();
+    void movePageOutsideLayoutRefused_data();
+    void movePageOutsideLayoutRefused();
+    void movePageOntoItselfDoesNothing_data();
+    void movePageOntoItselfDoesNothing();
+    void addThenDeleteRestores_data();
+    void addThenDeleteRestores();
+
+    void navigationClamps_data();
+    void navigationClamps();
+    void instructions_data();
+    void instructions();
+};
+
+void TestEditing::clickTargetsSlotOfPageShown_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<int>("slot");
+
+    QTest::newRow("instrument p3 encoder 1") << 1 << 3 << 3 << "vxRotBtn1_Pressed" << 49;
+    QTest::newRow("instrument p3 button 4") << 1 << 3 << 3 << "vxPressed_Hom4" << 60;
+    QTest::newRow("instrument p3 fader 1") << 1 << 3 << 3 << "vxPressed_Fade1" << 12;
+    QTest::newRow("instrument p2 encoder 1") << 1 << 3 << 2 << "vxRotBtn1_Pressed" << 37;
+    QTest::newRow("instrument p2 button 1") << 1 << 3 << 2 << "vxPressed_Hom1" << 45;
+    QTest::newRow("instrument p4 fader 9") << 1 << 4 << 4 << "vxPressed_Fade9" << 20;
+    QTest::newRow("instrument p2 LED 4") << 1 << 3 << 2 << "vxPressed_LED4" << 32;
+    QTest::newRow("instrument p3 pan knob 1") << 1 << 3 << 3 << "vxPressed_Enc1" << 21;
+    QTest::newRow("instrument home encoder 1") << 1 << 3 << 1 << "vxRotBtn1_Pressed" << 0;
+    QTest::newRow("instrument home button 4") << 1 << 3 << 1 << "vxPressed_Hom4" << 11;
+    QTest::newRow("instrument home fader 9") << 1 << 3 << 1 << "vxPressed_Fade9" << 20;
+    QTest::newRow("instrument home LED 8") << 1 << 3 << 1 << "vxPressed_LED8" << 36;
+    QTest::newRow("insert/effect p3 encoder 1") << 0 << 3 << 3 << "vxRotBtn1_Pressed" << 16;
+    QTest::newRow("insert/effect p3 encoder 8") << 0 << 3 << 3 << "vxRotBtn8_Pressed" << 23;
+    QTest::newRow("insert/effect p2 encoder 1") << 0 << 3 << 2 << "vxRotBtn1_Pressed" << 8;
+    QTest::newRow("insert/effect home encoder 1") << 0 << 3 << 1 << "vxRotBtn1_Pressed" << 0;
+    QTest::newRow("insert/effect home encoder 8") << 0 << 3 << 1 << "vxRotBtn8_Pressed" << 7;
+}
+
+void TestEditing::clickTargetsSlotOfPageShown()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, page);
+    QFETCH(QString, handler);
+    QFETCH(int, slot);
+
+    Editor editor;
+    QVERIFY(editor.load(mode, emptyOrder(slotsFor(mode, pages))));
+    editor.session.populateKnobLabels(page);
+    editor.session.selectParameterRow(1); // Alpha
+    const PanelControl *control = ControlTable::byHandler(handler);
+    QVERIFY(control);
+
+    editor.actions.clickControl(control->controlNumber);
+
+    QStringList expected = emptyOrder(slotsFor(mode, pages));
+    expected.replaceInStrings(QStringLiteral("-1"), QStringLiteral("0 -"));
+    expected[slot] = QStringLiteral("1 Alpha");
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(page).arg(pages));
+    // The panel shows the page again, with the parameter under the control.
+    QCOMPARE(editor.session.panel().labelText[control->controlNumber], QStringLiteral("Alpha"));
+    QCOMPARE(editor.selectedRow(), row(2));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::insertEffectRefusesOtherControls_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("handler");
+
+    QTest::newRow("home, button 1") << 1 << "vxPressed_Hom1";
+    QTest::newRow("page 2, button 4") << 2 << "vxPressed_Hom4";
+    QTest::newRow("page 3, fader 1") << 3 << "vxPressed_Fade1";
+    QTest::newRow("home, fader 9") << 1 << "vxPressed_Fade9";
+    QTest::newRow("page 2, pan knob 1") << 2 << "vxPressed_Enc1";
+    QTest::newRow("home, LED 8") << 1 << "vxPressed_LED8";
+}
+
+void TestEditing::insertEffectRefusesOtherControls()
+{
+    QFETCH(int, page);
+    QFETCH(QString, handler);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(0, 3));
+    editor.session.populateKnobLabels(page);
+    editor.session.selectParameterRow(2);
+    const QStringList before = contents(editor.state());
+    const PanelControl *control = ControlTable::byHandler(handler);
+    QVERIFY(control);
+
+    editor.actions.clickControl(control->controlNumber);
+
+    QCOMPARE(editor.alerts.alerts,
+             QVector<Alert>{
+                 Alert("Not allowable in Insert/Effects mode",
+                       "Sorry, but the control you clicked is unavailable in Insert/Effect mode")});
+    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of 3").arg(page));
+    QCOMPARE(editor.selectedRow(), row(2));
+}
+
+void TestEditing::blankEntryClearsAndStaysSelected()
+{
+    Editor editor;
+    QVERIFY(editor.loadNamed(1, 2));
+    editor.session.populateKnobLabels(2);
+    QStringList expected = contents(editor.state());
+    editor.session.selectParameterRow(0);
+
+    // Repeated clicks clear one control after another.
+    for (const int control : {0, 1, 20}) {
+        editor.actions.clickControl(control);
+        expected[control < 12 ? 37 + control : control] = QStringLiteral("0 -");
+        QCOMPARE(contents(editor.state()), expected);
+        QCOMPARE(editor.selectedRow(), row(0));
+    }
+    QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("-"));
+    QCOMPARE(editor.session.panel().toolTip[0], QStringLiteral("-"));
+}
+
+void TestEditing::lastRowStaysSelectedAndDuplicatesAreAllowed()
+{
+    Editor editor;
+    QVERIFY(editor.loadNamed(1, 1));
+    QStringList expected = contents(editor.state());
+    const int last = editor.session.parameterView().rowCount() - 1;
+    editor.session.selectParameterRow(last); // Echo
+
+    editor.actions.clickControl(0);
+    editor.actions.clickControl(12);
+    expected[0] = expected[12] = QStringLiteral("5 Echo");
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(editor.selectedRow(), row(last));
+
+    // Alpha onto two controls, one after the other: it stays on both.
+    editor.session.selectParameterRow(1);
+    editor.actions.clickControl(5);
+    editor.session.selectParameterRow(1);
+    editor.actions.clickControl(30);
+    expected[5] = expected[30] = QStringLiteral("1 Alpha");
+    QCOMPARE(contents(editor.state()), expected);
+}
+
+void TestEditing::assignsRowAsDisplayed_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("sortColumn"); // -1: source order
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("startRow");   // display row selected before the clicks
+    QTest::addColumn<QString>("first");  // what encoder 1 receives
+    QTest::addColumn<QString>("second"); // what encoder 2 receives next
+    QTest::addColumn<int>("endRow");
+
+    const int name = ParameterListModel::ParameterColumn;
+    const int number = ParameterListModel::NumberColumn;
+    QTest::newRow("filter, first shown row") << "ha" << -1 << false << 0 << "1 Alpha"
+                                             << "3 Charlie" << 1;
+    QTest::newRow("filter, last shown row") << "ha" << -1 << false << 1 << "3 Charlie"
+                                            << "3 Charlie" << 1;
+    QTest::newRow("filter and name sort down") << "a" << name << true << 0 << "4 Delta"
+                                               << "3 Charlie" << 2;
+    QTest::newRow("filter and name sort up") << "e" << name << false << 1 << "4 Delta"
+                                             << "5 Echo" << 2;
+    QTest::newRow("number sort down") << "" << number << true << 0 << "5 Echo"
+                                      << "4 Delta" << 2;
+    QTest::newRow("number sort down, blank last") << "" << number << true << 5 << "0 -"
+                                                  << "0 -" << 5;
+}
+
+void TestEditing::assignsRowAsDisplayed()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, sortColumn);
+    QFETCH(bool, descending);
+    QFETCH(int, startRow);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, endRow);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(1, 1));
+    QStringList expected = contents(editor.state());
+    editor.session.parameterView().setFilterFixedString(filter);
+    if (sortColumn >= 0)
+        editor.session.parameterView().sort(sortColumn,
+                                            descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    editor.session.selectParameterRow(startRow);
+
+    editor.actions.clickControl(0);
+    editor.actions.clickControl(1);
+
+    expected[0] = first;
+    expected[1] = second;
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(editor.selectedRow(), row(endRow));
+}
+
+void TestEditing::searchMatchingNothingAssignsNothing()
+{
+    Editor editor;
+    QVERIFY(editor.loadNamed(1, 2));
+    editor.session.selectParameterRow(2);
+    const QStringList before = contents(editor.state());
+    editor.session.parameterView().setFilterFixedString(QStringLiteral("no such parameter"));
+
+    for (int control : {0, 11, 12, 36})
+        editor.actions.clickControl(control);
+
+    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page 1 of 2"));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::swapTwiceRestores()
+{
+    Editor editor;
+    QVERIFY(editor.loadNamed(1, 3));
+    editor.session.populateKnobLabels(3);
+    editor.session.selectParameterRow(0);
+    QStringList expected = contents(editor.state());
+    const QStringList where = origins(editor.state());
+
+    editor.actions.moveParameterPosition(5, 50, 1);
+    expected.swapItemsAt(5, 50);
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(origins(editor.state()), where); // positions never travel
+    QCOMPARE(editor.state().currentPage, 3);
+    QCOMPARE(editor.session.panel().labelText[1], QStringLiteral("S5")); // slot 50 on page 3
+    QCOMPARE(editor.selectedRow(), row(1)); // a parameter went to the target
+
+    editor.actions.moveParameterPosition(5, 50, 1);
+    expected.swapItemsAt(5, 50);
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(origins(editor.state()), where);
+}
+
+void TestEditing::nothingHappensBeforeLoading_data()
+{
+    QTest::addColumn<bool>("scanned"); // the catalogue is filled, no row picked
+    QTest::newRow("before the scan") << false;
+    QTest::newRow("after the scan") << true;
+}
+
+void TestEditing::nothingHappensBeforeLoading()
+{
+    QFETCH(bool, scanned);
+    Editor editor;
+    QVERIFY(
+        TestFiles::write(TestFiles::logicPluginFile(editor.home.path(), QStringLiteral("Synth")),
+                         TestFiles::orderPlist(namedOrder(40), &Unique)));
+    if (scanned)
+        editor.session.btnRunCheck();
+    QSignalSpy refreshed(&editor.session, &EditorSession::panelChanged);
+
+    PanelActions &a = editor.actions;
+    const QList<QPair<QString, std::function<void()>>> actions{
+        {"every control",
+         [&] {
+             for (int c = -1; c <= 37; ++c)
+                 a.clickControl(c);
+         }},
+        {"assign", [&] { a.moveParameterPosition(0, 0, 0); }},
+        {"swap", [&] { a.moveParameterPosition(0, 1, 1); }},
+        {"add page", [&] { a.addControlsPage(); }},
+        {"delete page", [&] { a.removeControlsPage(); }},
+        {"clear all", [&] { a.clearAllPages(); }},
+        {"move page", [&] { a.movePage(1, 2); }},
+        {"previous", [&] { a.prevPageButtonPressed(); }},
+        {"next", [&] { a.nextPageButtonPressed(); }},
+        {"first", [&] { a.firstPageButtonPressed(); }},
+        {"last", [&] { a.lastPageButtonPressed(); }},
+        {"move first", [&] { a.vxMovePage_First(); }},
+        {"move last", [&] { a.vxMovePage_Last(); }},
+        {"move previous", [&] { a.vxMovePage_Prev(); }},
+        {"move next", [&] { a.vxMovePage_Next(); }},
+    };
+    for (const auto &[name, action] : actions) {
+        action();
+        QVERIFY2(editor.state().slotList.isEmpty(), qPrintable(name));
+        QCOMPARE(pageState(editor.state()), QStringLiteral("page 0 of 0"));
+        QCOMPARE(editor.state().pluginMode, 0);
+        QVERIFY2(editor.alerts.alerts.isEmpty(), qPrintable(name));
+        QVERIFY2(refreshed.isEmpty(), qPrintable(name));
+    }
+}
+
+void TestEditing::addPageAppendsEmptyPage_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("firstNew");
+    QTest::addColumn<int>("newCount");
+
+    QTest::newRow("instrument, home page only") << 1 << 1 << 1 << 37 << 12;
+    QTest::newRow("instrument, 2 pages, home shown") << 1 << 2 << 1 << 49 << 12;
+    QTest::newRow("insert/effect, 3 pages, page 2 shown") << 0 << 3 << 2 << 24 << 8;
+}
+
+void TestEditing::addPageAppendsEmptyPage()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+    QFETCH(int, firstNew);
+    QFETCH(int, newCount);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    QStringList expected = contents(editor.state());
+    QStringList expectedOrigins = origins(editor.state());
+    for (int i = firstNew; i < firstNew + newCount; ++i) {
+        expected << QStringLiteral("0 -");
+        expectedOrigins << QStringLiteral("%1/%2").arg(pages + 1).arg(i);
+    }
+
+    editor.actions.addControlsPage();
+
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(origins(editor.state()), expectedOrigins);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %1").arg(pages + 1));
+    QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("-"));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::deletePageClosesUp_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("removedFrom");
+    QTest::addColumn<int>("removedCount");
+
+    QTest::newRow("insert/effect, page 2 of 3") << 0 << 3 << 2 << 8 << 8;
+    QTest::newRow("insert/effect, page 5 of 5") << 0 << 5 << 5 << 32 << 8;
+    QTest::newRow("instrument, page 2 of 3") << 1 << 3 << 2 << 37 << 12;
+    QTest::newRow("instrument, page 3 of 3") << 1 << 3 << 3 << 49 << 12;
+}
+
+void TestEditing::deletePageClosesUp()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+    QFETCH(int, removedFrom);
+    QFETCH(int, removedCount);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    QStringList expected = contents(editor.state());
+    QStringList expectedOrigins = origins(editor.state());
+    expected.remove(removedFrom, removedCount);
+    expectedOrigins.remove(removedFrom, removedCount); // later slots keep theirs
+
+    editor.actions.removeControlsPage();
+
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(origins(editor.state()), expectedOrigins);
+    QCOMPARE(pageState(editor.state()),
+             QStringLiteral("page %1 of %2").arg(shown - 1).arg(pages - 1));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+    if (mode == 0 && shown == 2) {
+        // The former page 3 is page 2 now and still says where it was made.
+        QCOMPARE(editor.state().slotList[8].parameter, QStringLiteral("S16"));
+        QCOMPARE(origins(editor.state()).mid(8),
+                 (QStringList{"3/16", "3/17", "3/18", "3/19", "3/20", "3/21", "3/22", "3/23"}));
+    }
+}
+
+void TestEditing::deleteHomePageRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("instrument") << 1;
+    QTest::newRow("insert/effect") << 0;
+}
+
+void TestEditing::deleteHomePageRefused()
+{
+    QFETCH(int, mode);
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, 3));
+    const QStringList before = contents(editor.state());
+    const QStringList where = origins(editor.state());
+
+    editor.actions.removeControlsPage();
+
+    QCOMPARE(editor.alerts.alerts, QVector<Alert>{Alert("Cannot delete first page", "Sorry!")});
+    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(origins(editor.state()), where);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page 1 of 3"));
+}
+
+void TestEditing::clearAllLeavesEmptyHomePage_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("instrument, 5 pages, page 4 shown") << 1 << 5 << 4;
+    QTest::newRow("instrument, home page only") << 1 << 1 << 1;
+    QTest::newRow("insert/effect, 3 pages, page 3 shown") << 0 << 3 << 3;
+}
+
+void TestEditing::clearAllLeavesEmptyHomePage()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    const int home = mode == 1 ? 37 : 8;
+    const QStringList homeOrigins = origins(editor.state()).mid(0, home);
+
+    editor.actions.clearAllPages();
+
+    QStringList expected = emptyOrder(home);
+    expected.replaceInStrings(QStringLiteral("-1"), QStringLiteral("0 -"));
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(origins(editor.state()), homeOrigins);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page 1 of 1"));
+    QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("-"));
+    QCOMPARE(editor.session.panel().totalPagesText, QStringLiteral("1 Page"));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::movePageExchangesContents_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("fromFirst");
+    QTest::addColumn<int>("toFirst");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("instrument, page 3 to first")
+        << 1 << 3 << 3 << "vxMovePage_First" << 1 << 49 << 0 << 12;
+    QTest::newRow("instrument, page 4 to first")
+        << 1 << 4 << 4 << "vxMovePage_First" << 1 << 61 << 0 << 12;
+    QTest::newRow("instrument, page 3 of 5 to last")
+        << 1 << 5 << 3 << "vxMovePage_Last" << 5 << 49 << 73 << 12;
+    QTest::newRow("instrument, page 2 to next")
+        << 1 << 4 << 2 << "vxMovePage_Next" << 3 << 37 << 49 << 12;
+    QTest::newRow("instrument, home to next")
+        << 1 << 2 << 1 << "vxMovePage_Next" << 2 << 0 << 37 << 12;
+    QTest::newRow("insert/effect, page 3 of 5 to last")
+        << 0 << 5 << 3 << "vxMovePage_Last" << 5 << 16 << 32 << 8;
+    QTest::newRow("insert/effect, page 2 to previous")
+        << 0 << 3 << 2 << "vxMovePage_Prev" << 1 << 8 << 0 << 8;
+}
+
+void TestEditing::movePageExchangesContents()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+    QFETCH(QString, action);
+    QFETCH(int, target);
+    QFETCH(int, fromFirst);
+    QFETCH(int, toFirst);
+    QFETCH(int, size);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    QStringList expected = contents(editor.state());
+    const QStringList where = origins(editor.state());
+    for (int i = 0; i < size; ++i)
+        expected.swapItemsAt(fromFirst + i, toFirst + i);
+
+    QVERIFY(editor.actions.trigger(action));
+
+    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(origins(editor.state()), where);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(target).arg(pages));
+    // The target page is on show, holding what the source page held.
+    QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("S%1").arg(fromFirst));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::movePageAdvancesSelectionPerParameterCarried()
+{
+    // Page 3 holds two parameters; the home page's paged controls hold three.
+    QStringList order = emptyOrder(61);
+    order[0] = QStringLiteral("1 Alpha");
+    order[4] = QStringLiteral("2 Bravo");
+    order[11] = QStringLiteral("3 Charlie");
+    order[50] = QStringLiteral("4 Delta");
+    order[60] = QStringLiteral("5 Echo");
+    Editor editor;
+    QVERIFY(editor.load(1, order));
+    editor.session.populateKnobLabels(3);
+    editor.session.selectParameterRow(0);
+
+    editor.actions.vxMovePage_First();
+
+    QCOMPARE(editor.state().slotList[1].parameter, QStringLiteral("Delta"));
+    QCOMPARE(editor.state().slotList[11].parameter, QStringLiteral("Echo"));
+    QCOMPARE(editor.state().slotList[49].parameter, QStringLiteral("Alpha"));
+    QCOMPARE(editor.state().slotList[53].parameter, QStringLiteral("Bravo"));
+    QCOMPARE(editor.state().slotList[60].parameter, QStringLiteral("Charlie"));
+    // Once per parameter carried away from page 3, not per slot nor per parameter brought back.
+    QCOMPARE(editor.selectedRow(), row(2));
+}
+
+void TestEditing::movePageOutsideLayoutRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("instrument, previous from home") << 1 << 4 << 1 << "vxMovePage_Prev"
+                                                    << "Page 0 does not exist, cannot move page!";
+    QTest::newRow("instrument, next from last of 4") << 1 << 4 << 4 << "vxMovePage_Next"
+                                                     << "Page 5 does not exist, cannot move page!";
+    QTest::newRow("instrument, next with one page") << 1 << 1 << 1 << "vxMovePage_Next"
+                                                    << "Page 2 does not exist, cannot move page!";
+    QTest::newRow("insert/effect, previous from home")
+        << 0 << 3 << 1 << "vxMovePage_Prev"
+        << "Page 0 does not exist, cannot move page!";
+    QTest::newRow("insert/effect, next from last of 3")
+        << 0 << 3 << 3 << "vxMovePage_Next"
+        << "Page 4 does not exist, cannot move page!";
+}
+
+void TestEditing::movePageOutsideLayoutRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+    QFETCH(QString, action);
+    QFETCH(QString, detail);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    const QStringList before = contents(editor.state());
+
+    QVERIFY(editor.actions.trigger(action));
+
+    QCOMPARE(editor.alerts.alerts,
+             QVector<Alert>{Alert(QStringLiteral("Sorry not possible"), detail)});
+    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(shown).arg(pages));
+}
+
+void TestEditing::movePageOntoItselfDoesNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("instrument, home to first") << 1 << 3 << 1 << "vxMovePage_First";
+    QTest::newRow("instrument, last to last") << 1 << 3 << 3 << "vxMovePage_Last";
+    QTest::newRow("insert/effect, one page, first") << 0 << 1 << 1 << "vxMovePage_First";
+    QTest::newRow("insert/effect, one page, last") << 0 << 1 << 1 << "vxMovePage_Last";
+}
+
+void TestEditing::movePageOntoItselfDoesNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+    QFETCH(QString, action);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    editor.session.selectParameterRow(1);
+    const QStringList before = contents(editor.state());
+    QSignalSpy refreshed(&editor.session, &EditorSession::panelChanged);
+
+    QVERIFY(editor.actions.trigger(action));
+
+    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(shown).arg(pages));
+    QVERIFY(refreshed.isEmpty());
+    QCOMPARE(editor.selectedRow(), row(1));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::addThenDeleteRestores_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("instrument, 2 pages, home shown") << 1 << 2 << 1;
+    QTest::newRow("insert/effect, 3 pages, page 2 shown") << 0 << 3 << 2;
+}
+
+void TestEditing::addThenDeleteRestores()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(shown);
+    const QStringList before = contents(editor.state());
+    const QStringList where = origins(editor.state());
+
+    editor.actions.addControlsPage();
+    editor.actions.removeControlsPage();
+
+    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(origins(editor.state()), where);
+    // The page before the deleted one, the former last page, is on show.
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %1").arg(pages));
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::navigationClamps_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("encoder1"); // what encoder 1 shows afterwards
+
+    QTest::newRow("instrument, previous on home")
+        << 1 << 3 << 1 << "prevPageButtonPressed" << 1 << "S0";
+    QTest::newRow("instrument, next on last")
+        << 1 << 3 << 3 << "nextPageButtonPressed" << 3 << "S49";
+    QTest::newRow("instrument, previous") << 1 << 3 << 3 << "prevPageButtonPressed" << 2 << "S37";
+    QTest::newRow("instrument, next") << 1 << 3 << 1 << "nextPageButtonPressed" << 2 << "S37";
+    QTest::newRow("instrument, first") << 1 << 3 << 3 << "firstPageButtonPressed" << 1 << "S0";
+    QTest::newRow("instrument, last") << 1 << 3 << 1 << "lastPageButtonPressed" << 3 << "S49";
+    QTest::newRow("instrument, one page, next")
+        << 1 << 1 << 1 << "nextPageButtonPressed" << 1 << "S0";
+    QTest::newRow("insert/effect, previous on home")
+        << 0 << 4 << 1 << "prevPageButtonPressed" << 1 << "S0";
+    QTest::newRow("insert/effect, next on last")
+        << 0 << 4 << 4 << "nextPageButtonPressed" << 4 << "S24";
+    QTest::newRow("insert/effect, last") << 0 << 4 << 2 << "lastPageButtonPressed" << 4 << "S24";
+    QTest::newRow("insert/effect, first") << 0 << 4 << 3 << "firstPageButtonPressed" << 1 << "S0";
+}
+
+void TestEditing::navigationClamps()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QFETCH(int, start);
+    QFETCH(QString, action);
+    QFETCH(int, page);
+    QFETCH(QString, encoder1);
+
+    Editor editor;
+    QVERIFY(editor.loadNamed(mode, pages));
+    editor.session.populateKnobLabels(start);
+    const QStringList before = contents(editor.state());
+    QSignalSpy refreshed(&editor.session, &EditorSession::panelChanged);
+
+    QVERIFY(editor.actions.trigger(action));
+
+    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(page).arg(pages));
+    QVERIFY(!refreshed.isEmpty()); // refreshed even when the page stays
+    QCOMPARE(editor.session.panel().labelText[0], encoder1);
+    QCOMPARE(contents(editor.state()), before);
+    QVERIFY(editor.alerts.alerts.isEmpty());
+}
+
+void TestEditing::instructions_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("nothing loaded") << false;
+    QTest::newRow("plug-in loaded") << true;
+}
+
+void TestEditing::instructions()
+{
+    QFETCH(bool, loaded);
+    Editor editor;
+    if (loaded)
+        QVERIFY(editor.loadNamed(1, 2));
+
+    QVERIFY(editor.actions.trigger(QStringLiteral("vxHelpMe")));
+
+    const QString detail = QStringLiteral(
+        "1. Begin by pressing the 'Scan for plugins' button to locate available plugins on your "
+        "system (Please note that third party plugins require a 'default' setting to be saved "
+        "before they appear).\n"
+        "\n"
+        "2. Select a plugin from the newly populated list that you would like to edit the "
+        "mapping - once a plugin is selected, the available parameters shall be displayed, and "
+        "current mapping displayed on the controls located in the lower view.\n"
+        "\n"
+        "3. Select a Parameter you would like to map from the Plugin Parameters list (Search can "
+        "be used to find specific parameters)\n"
+        "\n"
+        "4. Once a parameter is selected, click any control from the on-screen Corvessa front "
+        "panel.\n"
+        "\n"
+        "5. Parameter is now mapped to that control\n"
+        "\n"
+        "6. When all mapping has been completed press 'Save Mapping' button, backups will be "
+        "automatically made.\n"
+        "\n"
+        "\n"
+        "\n"
+        "More in depth help to come later");
+    QCOMPARE(editor.alerts.alerts,
+             QVector<Alert>{Alert(QStringLiteral("Brief instructions on use"), detail)});
+}
+
+QTEST_GUILESS_MAIN(TestEditing)
+#include "tst_editing.moc"
