@@ -110,9 +110,17 @@ int main()
                  static_cast<long long>(session.parameters().rowCount()), baseline);
     printRatio("select", select / baseline, "libplist", 2);
 
-    // Picking it again: the file is stamped already, so nothing is written.
-    const double again = medianWithReset(15, [] {}, [&] { session.plugInSelected(); });
-    std::fprintf(stderr, "select of a stamped file %.2f ms\n", again);
-    printRatio("select-stamped", again / baseline, "libplist", 2);
+    // Picking it again: the file is stamped already, so nothing is written;
+    // libplist reads and writes that same, stamped file.
+    session.plugInSelected();
+    QFile stampedFile(path);
+    const QByteArray stamped = stampedFile.open(QIODevice::ReadOnly) ? stampedFile.readAll() : QByteArray();
+    const auto restoreStamped = [&] { writeBytes(path, stamped); };
+    const double again = medianWithReset(15, restoreStamped, [&] { session.plugInSelected(); });
+    const double stampedBaseline =
+        medianWithReset(15, restoreStamped, [&] { libplistReadWrite(nativePath); });
+    std::fprintf(stderr, "select of a stamped file %.2f ms, libplist read+write %.2f ms\n", again,
+                 stampedBaseline);
+    printRatio("select-stamped", again / stampedBaseline, "libplist", 2);
     return session.state().slotList.size() >= 2000 ? 0 : 1;
 }

@@ -145,6 +145,13 @@ void TestViewController::pickingAPluginShowsIt()
     QCOMPARE(parameters->model()->rowCount(), 41); // the blank entry and 40 parameters
     QCOMPARE(parameters->selectionModel()->selectedRows().value(0).row(), 0);
 
+    // Clicking the picked row again reloads it from disk, dropping edits.
+    window.view->session().selectParameterRow(2);
+    window.click("vxRotBtn1_Pressed");
+    QCOMPARE(window.fullText("vxControl1"), "Param 2");
+    window.pick("Synth One");
+    QCOMPARE(window.fullText("vxControl1"), "Master Volume");
+
     window.pick("Acme Delay");
     QCOMPARE(window.text("mainTitle_Sub"), "Logic Pro Insert/Effect Mapper");
     QVERIFY(window.child<QRadioButton>("vxPluginMode_0")->isChecked());

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -282,8 +283,18 @@ void ViewController::connectSession()
     connect(m_parameterSearch, &QLineEdit::textChanged, &m_session->parameterView(),
             &QSortFilterProxyModel::setFilterFixedString);
     connect(m_scanButton, &QPushButton::clicked, this, &ViewController::btnRunCheck);
-    connect(&m_session->catalogueSelection(), &QItemSelectionModel::selectionChanged, m_session,
-            &EditorSession::tablePluginSelected);
+    // Moving the selection (mouse or arrow keys) loads the plug-in; clicking the
+    // row that is already selected loads it again from disk, as picking it does.
+    connect(&m_session->catalogueSelection(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_pickedBySelection = true;
+        m_session->tablePluginSelected();
+    });
+    m_pluginTable->viewport()->installEventFilter(this);
+    connect(m_pluginTable, &QTableView::clicked, this, [this] {
+        if (!m_pickedBySelection)
+            m_session->tablePluginSelected();
+        m_pickedBySelection = false;
+    });
     connect(m_session, &EditorSession::textsChanged, this, &ViewController::showTexts);
     connect(m_session, &EditorSession::panelChanged, this, &ViewController::showPanel);
     connect(m_session, &EditorSession::auxiliaryWindowsCloseRequested, this,
@@ -294,6 +305,15 @@ void ViewController::connectSession()
             [this](int control) { m_panelActions->clickControl(control); });
     connect(m_panel, &FrontPanel::pageActionTriggered, this,
             [this](const QString &action) { m_panelActions->trigger(action); });
+}
+
+bool ViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press on the plug-in table starts a new pick; whether it moved the
+    // selection is known by the time the click ends.
+    if (watched == m_pluginTable->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_pickedBySelection = false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void ViewController::showTexts()

@@ -35,6 +35,11 @@ public:
     FileActions &fileActions() { return *m_fileActions; }
 
     void viewDidLoad();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
     void btnRunCheck();
 
 private:
@@ -68,4 +73,5 @@ private:
     QButtonGroup *m_modeGroup = nullptr;
     FrontPanel *m_panel = nullptr;
     QWidget *m_cloudWindows[3] = {};
+    bool m_pickedBySelection = false;
 };

@@ -35,11 +35,9 @@ std::optional<QString> stringValue(plist_t node)
 {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
-    char *value = nullptr;
-    plist_get_string_val(node, &value);
-    QString text = QString::fromUtf8(value ? value : "");
-    std::free(value);
-    return text;
+    uint64_t length = 0;
+    const char *value = plist_get_string_ptr(node, &length); // no copy of the text
+    return value ? QString::fromUtf8(value, static_cast<qsizetype>(length)) : QString(QLatin1String(""));
 }
 
 std::optional<QStringList> stringArray(plist_t node, bool *allStrings)
