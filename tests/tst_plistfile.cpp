@@ -11,6 +11,44 @@
 #include <QtTest>
 
 namespace {
+// A binary property list of arrays: object i holds `fanOut` references to
+// object i + 1 (or to itself with `loop`), the last one is empty.
+QByteArray chainedBinary(int count, int fanOut, bool loop = false)
+{
+    QByteArray bytes = "bplist00";
+    QVector<quint32> offsets;
+    const auto be32 = [](QByteArray &out, quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(static_cast<char>((value >> shift) & 0xFF));
+    };
+    for (int i = 0; i < count; ++i) {
+        offsets.append(static_cast<quint32>(bytes.size()));
+        const bool last = i == count - 1;
+        const int refs = last && !loop ? 0 : fanOut;
+        bytes.append(static_cast<char>(0xA0 | refs));
+        for (int r = 0; r < refs; ++r)
+            be32(bytes, loop && last ? quint32(i) : quint32(i + 1));
+    }
+    const quint32 table = static_cast<quint32>(bytes.size());
+    for (const quint32 offset : offsets)
+        be32(bytes, offset);
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(4)).append(char(4));
+    bytes.append(QByteArray(4, '\0')); be32(bytes, quint32(count));
+    bytes.append(QByteArray(8, '\0'));
+    bytes.append(QByteArray(4, '\0')); be32(bytes, table);
+    return bytes;
+}
+
+QByteArray nestedXml(int depth)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                     "<key>ControlSurfaceParameterOrder</key><array><string>1 Volume</string>"
+                     "</array><key>Deep</key>";
+    xml += QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth);
+    return xml + "</dict></plist>";
+}
+
 QStringList uniqueOf(const QString &path)
 {
     const auto file = ParameterOrderFile::read(path);
@@ -31,6 +69,8 @@ private slots:
     void stampKeepsEveryOtherKey();
     void badFilesAreNeverWritten_data();
     void badFilesAreNeverWritten();
+    void hostileShapesAreRefused_data();
+    void hostileShapesAreRefused();
 };
 
 void TestPlistFile::splitAndJoin_data()
@@ -226,6 +266,43 @@ void TestPlistFile::badFilesAreNeverWritten()
         // Entries that are not text read as empty positions, in place.
         QCOMPARE(layout.slotList[0].parameter, QStringLiteral("Volume"));
         QVERIFY(layout.slotList[1].isEmpty());
+    }
+}
+
+void TestPlistFile::hostileShapesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("xml nested 100,000 deep") << nestedXml(100000) << false;
+    QTest::newRow("xml nested 300 deep") << nestedXml(300) << false;
+    QTest::newRow("xml nested 50 deep") << nestedXml(50) << true;
+    QTest::newRow("xml with empty arrays") << nestedXml(0).replace("<key>Deep</key>",
+                                                                  "<key>Deep</key><array/>")
+                                           << true;
+    QTest::newRow("binary nested 200,000 deep") << chainedBinary(200000, 1) << false;
+    QTest::newRow("binary nested 40 deep") << chainedBinary(40, 1) << true;
+    QTest::newRow("binary array holding itself") << chainedBinary(3, 1, true) << false;
+    QTest::newRow("binary shared children, 2^60 nodes") << chainedBinary(61, 2) << false;
+    QTest::newRow("binary shared children, 2^10 nodes") << chainedBinary(11, 2) << true;
+}
+
+void TestPlistFile::hostileShapesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CSParameterOrder.plist"));
+    QVERIFY(TestFiles::write(path, bytes));
+
+    // Binary chains have an array at the root: readable means libplist parsed it.
+    const PlistNode parsed = PlistNode::fromBytes(bytes);
+    QCOMPARE(bool(parsed), readable);
+    const auto result = ParameterOrderFile::vexlanizePlistFile(path);
+    if (!readable) {
+        QVERIFY(!result.written);
+        QCOMPARE(TestFiles::read(path), bytes);
+        QCOMPARE(MappingReader::read(path, 1, 1).pageCount, 1);
     }
 }
 

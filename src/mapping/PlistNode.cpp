@@ -1,11 +1,14 @@
 #include "mapping/PlistNode.h"
 
+#include "mapping/PlistShapeGuard.h"
+
 #include <cstdlib>
 #include <limits>
 
 PlistNode PlistNode::fromBytes(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max())
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max() ||
+        !PlistShapeGuard::acceptable(bytes))
         return {};
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
