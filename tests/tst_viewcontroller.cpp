@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -84,6 +87,8 @@ private slots:
     void panelControlsAssign();
     void keyboardReachesTablesAndControls();
     void saveButtonWrites();
+    void searchKeepsAMatchSelected();
+    void unsavedEditsAreMarkedAndGuarded();
 };
 
 void TestViewController::listsPluginsOfTheHomeFolder()
@@ -267,6 +272,51 @@ void TestViewController::saveButtonWrites()
 
     window.click("vxCreateChart");
     QCOMPARE(window.opener.opened, QStringList{live + ".html"});
+}
+
+void TestViewController::searchKeepsAMatchSelected()
+{
+    Window window;
+    window.pick("Synth One");
+    EditorSession &session = window.view->session();
+    session.selectParameterRow(3);
+    auto *search = window.child<QLineEdit>("parameterSearchField");
+    QTest::keyClicks(search, "Param 22");
+    // The row selected before is gone from view; the match is selected instead.
+    QCOMPARE(session.parameterView().rowCount(), 1);
+    QCOMPARE(session.selectedParameterRow(), 0);
+    window.click("vxRotBtn2_Pressed");
+    QCOMPARE(session.state().slotList[1].parameter, "Param 22");
+
+    search->clear();
+    QTest::keyClicks(search, "no such parameter");
+    QVERIFY(!session.selectedParameterRow());
+    window.click("vxRotBtn3_Pressed"); // nothing to assign: nothing happens
+    QCOMPARE(session.state().slotList[2].parameter, "Param 3");
+    QVERIFY(window.alerts.alerts.isEmpty());
+}
+
+void TestViewController::unsavedEditsAreMarkedAndGuarded()
+{
+    Window window;
+    window.pick("Acme Delay");
+    QVERIFY(!window.view->isWindowModified());
+    window.view->session().selectParameterRow(2);
+    window.click("vxRotBtn4_Pressed");
+    QVERIFY(window.view->isWindowModified());
+
+    // Closing with unsaved edits asks first; Cancel keeps the window open.
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box)
+            box->button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(!window.view->close());
+    QVERIFY(window.view->isVisible());
+
+    window.click("vxExportToPlist");
+    QVERIFY(!window.view->isWindowModified());
+    QVERIFY(window.view->close()); // nothing unsaved: it closes at once
 }
 
 QTEST_MAIN(TestViewController)

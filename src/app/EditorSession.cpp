@@ -151,6 +151,7 @@ void EditorSession::readPlistFile(const QString &path, int checkMode)
 
 void EditorSession::applyLayout(MappingReader::Layout layout, int checkMode)
 {
+    setUnsavedEdits(false);
     m_parameters.setEntries(std::move(layout.parameters));
     m_state.pluginMode = layout.mode;
     m_state.slotList = std::move(layout.slotList);
@@ -196,4 +197,19 @@ void EditorSession::selectNextParameter()
     const auto row = selectedParameterRow();
     if (row && *row + 1 < m_parameterView.rowCount())
         selectParameterRow(*row + 1);
+}
+
+void EditorSession::setUnsavedEdits(bool unsaved)
+{
+    if (m_unsavedEdits == unsaved)
+        return;
+    m_unsavedEdits = unsaved;
+    emit unsavedEditsChanged(unsaved);
+}
+
+void EditorSession::filterParameters(const QString &text)
+{
+    m_parameterView.setFilterFixedString(text);
+    if (!selectedParameterRow() && m_parameterView.rowCount() > 0)
+        selectParameterRow(0);
 }

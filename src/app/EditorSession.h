@@ -58,6 +58,14 @@ public:
     // The panel refresh: shows `page` and makes it the current page.
     void populateKnobLabels(int page);
 
+    // Edits made since the layout was last read or saved.
+    bool hasUnsavedEdits() const { return m_unsavedEdits; }
+    void setUnsavedEdits(bool unsaved);
+
+    // Narrows the parameter table; when the selected row drops out of view,
+    // the first row on show is selected, so a click still assigns a match.
+    void filterParameters(const QString &text);
+
     // Selection of the parameter table, in display order.
     std::optional<int> selectedParameterRow() const;
     void selectParameterRow(int displayRow);
@@ -67,6 +75,7 @@ signals:
     void textsChanged();
     void panelChanged();
     void auxiliaryWindowsCloseRequested();
+    void unsavedEditsChanged(bool unsaved);
 
 public:
     // For the editing and saving operations that work on this session.
@@ -89,4 +98,5 @@ private:
     PanelContent m_panel;
     EditorTexts m_texts;
     std::optional<PluginEntry> m_loaded;
+    bool m_unsavedEdits = false;
 };

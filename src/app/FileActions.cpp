@@ -33,6 +33,7 @@ void FileActions::exportToPlist()
                                      failureDetail(result.error, live));
         return;
     }
+    m_session.setUnsavedEdits(false);
     m_session.alerts().alertUser(
         QStringLiteral("New Mapping has been saved"),
         QStringLiteral("Please remember to close and re-open plugin within Logic so that changes "

@@ -9,7 +9,9 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -280,8 +282,10 @@ void ViewController::connectSession()
 {
     connect(m_pluginSearch, &QLineEdit::textChanged, &m_session->catalogueView(),
             &QSortFilterProxyModel::setFilterFixedString);
-    connect(m_parameterSearch, &QLineEdit::textChanged, &m_session->parameterView(),
-            &QSortFilterProxyModel::setFilterFixedString);
+    connect(m_parameterSearch, &QLineEdit::textChanged, m_session,
+            &EditorSession::filterParameters);
+    connect(m_session, &EditorSession::unsavedEditsChanged, this,
+            [this](bool unsaved) { window()->setWindowModified(unsaved); });
     connect(m_scanButton, &QPushButton::clicked, this, &ViewController::btnRunCheck);
     // Moving the selection (mouse or arrow keys) loads the plug-in; clicking the
     // row that is already selected loads it again from disk, as picking it does.
@@ -305,6 +309,30 @@ void ViewController::connectSession()
             [this](int control) { m_panelActions->clickControl(control); });
     connect(m_panel, &FrontPanel::pageActionTriggered, this,
             [this](const QString &action) { m_panelActions->trigger(action); });
+}
+
+void ViewController::closeEvent(QCloseEvent *event)
+{
+    // Closing quits: an unsaved mapping is only given up when the user says so.
+    if (m_session->hasUnsavedEdits()) {
+        const auto answer = QMessageBox::question(
+            this, tr("Unsaved mapping"),
+            tr("The mapping of %1 has changes that have not been saved.")
+                .arg(m_session->loadedPlugin() ? m_session->loadedPlugin()->plugin : QString()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Save) {
+            m_fileActions->exportToPlist();
+            if (m_session->hasUnsavedEdits()) { // the save failed and said why
+                event->ignore();
+                return;
+            }
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 bool ViewController::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
 
     ViewController window;
-    window.setWindowTitle(QStringLiteral("Corvessa Mapper"));
+    window.setWindowTitle(QStringLiteral("Corvessa Mapper[*]")); // [*]: unsaved edits
     window.show();
     return app.exec();
 }

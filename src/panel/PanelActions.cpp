@@ -86,6 +86,7 @@ void PanelActions::moveParameterPosition(int source, int target, int movePageMod
         slotList[target].parameter = entry.parameter;
         moved = entry.parameter;
     }
+    m_session.setUnsavedEdits(true);
     m_session.populateKnobLabels(state.currentPage);
     if (moved != QLatin1String(ParameterEntry::EmptyParameter))
         m_session.selectNextParameter();
@@ -100,6 +101,7 @@ void PanelActions::addControlsPage()
     const int n = static_cast<int>(state.slotList.size());
     for (int i = 0; i < pageSize(state.pluginMode); ++i)
         state.slotList.append(ParameterEntry::empty(state.pageCount, n + i));
+    m_session.setUnsavedEdits(true);
     m_session.populateKnobLabels(state.pageCount);
 }
 
@@ -120,6 +122,7 @@ void PanelActions::removeControlsPage()
         state.slotList.remove(first, count);
     state.currentPage -= 1;
     state.pageCount -= 1;
+    m_session.setUnsavedEdits(true);
     m_session.populateKnobLabels(state.currentPage);
 }
 
@@ -137,6 +140,7 @@ void PanelActions::clearAllPages()
     }
     state.pageCount = 1;
     state.currentPage = 1;
+    m_session.setUnsavedEdits(true);
     m_session.populateKnobLabels(1);
 }
 
