@@ -264,9 +264,7 @@ void TestSaveRecall::saveFailures()
     QCOMPARE(TestFiles::read(editor.live), liveBefore);
     QCOMPARE(QFileInfo::exists(editor.live), failure != "deleted");
     if (failure != "prev folder")
-        QCOMPARE(TestFiles::read(editor.backup("prev")), failure == "live write"
-                                                            ? liveBefore
-                                                            : prevBefore);
+        QCOMPARE(TestFiles::read(editor.backup("prev")), prevBefore);
     QCOMPARE(QFileInfo::exists(editor.backup("original")), failure != "original write");
     QCOMPARE(TestFiles::read(editor.backup("original")), earlierOriginal);
     // No success message on the way.
@@ -316,6 +314,9 @@ void TestSaveRecall::permissionsSurvive()
     editor.files->exportToPlist();
     QCOMPARE(editor.lastTitle(), "New Mapping has been saved");
     QCOMPARE(QFile::permissions(editor.live) & 0x7777, mode);
+    // The backups are no easier to read than the file they copy.
+    QCOMPARE(QFile::permissions(editor.backup("original")) & 0x7777, mode);
+    QCOMPARE(QFile::permissions(editor.backup("prev")) & 0x7777, mode);
     editor.files->vxRecallOriginalMapping();
     QCOMPARE(editor.lastTitle(), "Recalled mapping has been applied");
     QCOMPARE(QFile::permissions(editor.live) & 0x7777, mode);

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSaveFile;
 
 // Replaces a file as a whole: the bytes go to a temporary file in the same
 // folder, which then takes the old file's place. Until then the old file is
@@ -9,9 +15,31 @@
 class AtomicWriter
 {
 public:
+    // A file written out in full beside its destination, not yet in place.
+    class Staged
+    {
+    public:
+        Staged();
+        ~Staged(); // an uncommitted file is thrown away
+        Staged(Staged &&) noexcept;
+        Staged &operator=(Staged &&) noexcept;
+        // Puts the file in place; returns an error text or "".
+        QString commit();
+
+    private:
+        friend class AtomicWriter;
+        std::unique_ptr<QSaveFile> m_file;
+    };
+
     virtual ~AtomicWriter() = default;
-    // Returns an error text, or "" when the file was replaced.
-    virtual QString write(const QString &path, const QByteArray &bytes) const;
+
+    // Writes the bytes beside `path` without replacing it yet. A new file
+    // takes `permissions` when given. Returns an error text, or "".
+    virtual QString stage(const QString &path, const QByteArray &bytes, Staged &staged,
+                          std::optional<QFileDevice::Permissions> permissions = {}) const;
+    // Stages and commits at once.
+    QString write(const QString &path, const QByteArray &bytes,
+                  std::optional<QFileDevice::Permissions> permissions = {}) const;
 
     static const AtomicWriter &standard();
 };

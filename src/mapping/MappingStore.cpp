@@ -3,6 +3,7 @@
 #include "mapping/ParameterOrderFile.h"
 #include "mapping/PlistKeys.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 QString MappingStore::backupPath(const QString &live, const QString &suffix)
@@ -37,20 +38,33 @@ MappingStore::Result MappingStore::save(const QString &live,
     plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSMode,
                         PlistValues::makeStringArray({QString::number(mode)}).release());
 
+    // Backups are as private as the file they copy.
+    const QFileDevice::Permissions permissions = QFile::permissions(live);
     const QString original = backupPath(live, QLatin1String(PlistFiles::OriginalSuffix));
     if (!QFileInfo::exists(original)) {
-        error = writer.write(original, before);
+        error = writer.write(original, before, permissions);
         if (!error.isEmpty())
             return {QStringLiteral("cannot make the backup %1: %2").arg(original, error), original};
     }
+    // Both new files are written out in full before either replaces anything,
+    // so a failed write leaves the earlier backup as well as the live file.
     const QString previous = backupPath(live, QLatin1String(PlistFiles::PreviousSuffix));
-    error = writer.write(previous, before);
+    AtomicWriter::Staged previousFile;
+    error = writer.stage(previous, before, previousFile, permissions);
     if (!error.isEmpty())
         return {QStringLiteral("cannot make the backup %1: %2").arg(previous, error), previous};
-
-    error = ParameterOrderFile::writeXml(live, file.root, writer);
+    const QByteArray xml = file.root.toXml();
+    AtomicWriter::Staged liveFile;
+    error = xml.isEmpty() ? QStringLiteral("could not encode the property list")
+                          : writer.stage(live, xml, liveFile);
     if (!error.isEmpty())
-        return {error, live};
+        return {QStringLiteral("cannot write %1: %2").arg(live, error), live};
+    error = previousFile.commit();
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot make the backup %1: %2").arg(previous, error), previous};
+    error = liveFile.commit();
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot replace %1: %2").arg(live, error), live};
     return {};
 }
 

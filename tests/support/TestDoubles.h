@@ -11,11 +11,12 @@
 class FailingWriter : public AtomicWriter
 {
 public:
-    QString write(const QString &path, const QByteArray &bytes) const override
+    QString stage(const QString &path, const QByteArray &bytes, Staged &staged,
+                  std::optional<QFileDevice::Permissions> permissions = {}) const override
     {
         if (failing.contains(path))
             return QStringLiteral("injected write failure");
-        return AtomicWriter::write(path, bytes);
+        return AtomicWriter::stage(path, bytes, staged, permissions);
     }
     QSet<QString> failing;
 };
