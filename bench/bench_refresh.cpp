@@ -18,6 +18,7 @@ class SilentAlerts : public AlertSink
 {
 public:
     void alertUser(const QString &, const QString &) override {}
+    bool confirmDiscard(const QString &, const QString &) override { return true; }
 };
 } // namespace
 

@@ -20,6 +20,7 @@ class SilentAlerts : public AlertSink
 {
 public:
     void alertUser(const QString &, const QString &) override {}
+    bool confirmDiscard(const QString &, const QString &) override { return true; }
 };
 
 QByteArray orderFile(int entries)

@@ -32,6 +32,7 @@ private slots:
     void typeAndPluginFromPath();
     void logicRowsComeFirst();
     void symlinkedFolderIsNotFollowed();
+    void settingsFolderMayBeALink();
     void brokenFoldersAddNoRows_data();
     void brokenFoldersAddNoRows();
     void rescanNeverDuplicates();
@@ -115,6 +116,20 @@ void TestScan::symlinkedFolderIsNotFollowed()
     const QVector<PluginEntry> rows = PluginScanner::scanHome(home.path());
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].plugin, QStringLiteral("Real"));
+}
+
+void TestScan::settingsFolderMayBeALink()
+{
+    // A library moved to another drive, linked back in place.
+    QTemporaryDir home;
+    QTemporaryDir drive;
+    QVERIFY(TestFiles::write(drive.filePath("Presets/Acme/Delay/" + Order), "x"));
+    QVERIFY(TestFiles::makeDir(home.filePath("Library/Audio")));
+    QVERIFY(QFile::link(drive.filePath("Presets"), home.filePath(Presets.chopped(1))));
+
+    const QVector<PluginEntry> rows = PluginScanner::scanHome(home.path());
+    QCOMPARE(rowTexts(rows, home.path()),
+             QStringList{"Acme|Delay|Editable|" + Presets + "Acme/Delay/" + Order});
 }
 
 void TestScan::brokenFoldersAddNoRows_data()

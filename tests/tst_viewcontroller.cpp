@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QRadioButton>
 #include <QTableView>
@@ -89,6 +90,8 @@ private slots:
     void saveButtonWrites();
     void searchKeepsAMatchSelected();
     void unsavedEditsAreMarkedAndGuarded();
+    void unsavedEditsSurviveACancelledPick();
+    void namesShowAsWritten();
 };
 
 void TestViewController::listsPluginsOfTheHomeFolder()
@@ -112,7 +115,11 @@ void TestViewController::listsPluginsOfTheHomeFolder()
                              "pageLimitWarning", "fadersLockedWarning", "cwinCloudWindow",
                              "cwinUploadWindow", "cwinDownloadWindow"})
         QVERIFY2(window.child(QLatin1String(name)), name);
-    // Nothing is loaded until the user picks a row, and no mode is chosen.
+    // Nothing is loaded until the user picks a row, and no mode is chosen;
+    // there is nothing to save, recall or chart yet.
+    for (const char *name : {"vxExportToPlist", "vxRecallOriginalMapping",
+                             "vxRecallPreviousMapping", "vxCreateChart"})
+        QVERIFY2(!window.child(QLatin1String(name))->isEnabled(), name);
     QCOMPARE(window.view->session().state().pageCount, 0);
     QVERIFY(!window.child<QRadioButton>("vxPluginMode_1")->isChecked());
     QVERIFY(!window.child<QRadioButton>("vxPluginMode_0")->isChecked());
@@ -317,6 +324,69 @@ void TestViewController::unsavedEditsAreMarkedAndGuarded()
     window.click("vxExportToPlist");
     QVERIFY(!window.view->isWindowModified());
     QVERIFY(window.view->close()); // nothing unsaved: it closes at once
+}
+
+void TestViewController::unsavedEditsSurviveACancelledPick()
+{
+    Window window;
+    window.pick("Synth One");
+    EditorSession &session = window.view->session();
+    session.selectParameterRow(4);
+    window.click("vxRotBtn1_Pressed");
+    QCOMPARE(session.state().slotList[0].parameter, "Param 4");
+
+    // The user keeps the edits: nothing is read again, the row stays put.
+    window.alerts.discardAnswer = false;
+    window.pick("Acme Delay");
+    QCOMPARE(window.alerts.questions.size(), 1);
+    QCOMPARE(window.alerts.questions[0].first, "Discard unsaved changes?");
+    QCOMPARE(session.loadedPlugin()->plugin, "Synth One");
+    QCOMPARE(session.state().slotList[0].parameter, "Param 4");
+    QCOMPARE(session.selectedPlugin()->plugin, "Synth One");
+    window.click("vxPluginMode_0");
+    QCOMPARE(session.state().pluginMode, 1);
+    QVERIFY(window.child<QRadioButton>("vxPluginMode_1")->isChecked());
+    window.pick("Synth One"); // picking it again would read it again
+    QCOMPARE(session.state().slotList[0].parameter, "Param 4");
+    QCOMPARE(window.alerts.questions.size(), 3);
+
+    // Letting them go loads the other plug-in.
+    window.alerts.discardAnswer = true;
+    window.pick("Acme Delay");
+    QCOMPARE(session.loadedPlugin()->plugin, "Acme Delay");
+    QVERIFY(!window.view->isWindowModified());
+}
+
+void TestViewController::namesShowAsWritten()
+{
+    QTemporaryDir home;
+    const QString plugin = "<b>Loud & Co"; // a folder name cannot hold a slash
+    TestFiles::write(TestFiles::logicPluginFile(home.path(), plugin),
+                     TestFiles::orderPlist({"1 <i>Gain</i>", "2 A&amp;B"}));
+    AlertRecorder alerts;
+    ViewController view(home.path(), &alerts);
+    view.show();
+    view.session().selectPlugin(0);
+
+    for (const char *name : {"labVCScreen_Title", "labPluginPlistLocation", "labelHelperDisplay"})
+        QCOMPARE(view.findChild<QLabel *>(QLatin1String(name))->textFormat(), Qt::PlainText);
+    QVERIFY(view.findChild<QLabel *>("labVCScreen_Title")->text().startsWith(plugin));
+    // Tooltips render the names as written, markup and all (Qt shows a
+    // tooltip as rich text only when it looks like markup).
+    const auto shown = [](const QString &tip) {
+        QTextDocument rendered;
+        rendered.setHtml(tip);
+        return Qt::mightBeRichText(tip) ? rendered.toPlainText() : tip;
+    };
+    const char *const cases[][3] = {{"vxRotBtn1_Pressed", "vxControl1", "<i>Gain</i>"},
+                                    {"vxRotBtn2_Pressed", "vxControl2", "A&amp;B"}};
+    for (const auto &[control, labelName, expected] : cases) {
+        auto *label = view.findChild<QLabel *>(QLatin1String(labelName));
+        QCOMPARE(shown(label->toolTip()), QLatin1String(expected));
+        auto *button = view.findChild<QAbstractButton *>(QLatin1String(control));
+        QVERIFY2(shown(button->toolTip()).endsWith(QLatin1String(expected)),
+                 qPrintable(button->toolTip()));
+    }
 }
 
 QTEST_MAIN(TestViewController)

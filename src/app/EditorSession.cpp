@@ -61,8 +61,12 @@ void EditorSession::selectPlugin(int sourceRow)
 void EditorSession::tablePluginSelected()
 {
     // Picking nothing leaves whatever is loaded as it is.
-    if (!selectedPlugin())
+    if (!selectedPlugin() || m_reselecting)
         return;
+    if (!mayDiscardEdits()) {
+        reselectLoadedPlugin();
+        return;
+    }
     closeAllAuxillaryWindows();
     plugInSelected();
 }
@@ -139,6 +143,10 @@ void EditorSession::vxPluginMode_Changed(int tag)
         setTexts(texts);
         return;
     }
+    if (!mayDiscardEdits()) {
+        emit textsChanged(); // the mode buttons go back to the mode in use
+        return;
+    }
     m_state.pluginMode = tag == 0 ? 0 : 1;
     updateHelperDisplay(QStringLiteral("Reading Parameters... Please Wait..."));
     changePlugInMode(m_state.pluginMode, 1);
@@ -212,4 +220,29 @@ void EditorSession::filterParameters(const QString &text)
     m_parameterView.setFilterFixedString(text);
     if (!selectedParameterRow() && m_parameterView.rowCount() > 0)
         selectParameterRow(0);
+}
+
+bool EditorSession::mayDiscardEdits()
+{
+    if (!m_unsavedEdits)
+        return true;
+    const QString plugin = m_loaded ? m_loaded->plugin : QString();
+    return m_alerts.confirmDiscard(
+        QStringLiteral("Discard unsaved changes?"),
+        QStringLiteral("The mapping of %1 has changes that have not been saved. Reading the "
+                       "file again will drop them.")
+            .arg(plugin));
+}
+
+void EditorSession::reselectLoadedPlugin()
+{
+    m_reselecting = true;
+    m_catalogueSelection.clearSelection();
+    for (int row = 0; m_loaded && row < m_catalogue.rowCount(); ++row) {
+        if (m_catalogue.entryAt(row)->fileLocation == m_loaded->fileLocation) {
+            selectPlugin(row);
+            break;
+        }
+    }
+    m_reselecting = false;
 }

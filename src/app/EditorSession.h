@@ -84,6 +84,9 @@ public:
 
 private:
     void setTexts(const EditorTexts &texts);
+    // True when there are no unsaved edits or the user lets them go.
+    bool mayDiscardEdits();
+    void reselectLoadedPlugin();
     void applyLayout(MappingReader::Layout layout, int checkMode);
 
     QString m_home;
@@ -99,4 +102,5 @@ private:
     EditorTexts m_texts;
     std::optional<PluginEntry> m_loaded;
     bool m_unsavedEdits = false;
+    bool m_reselecting = false;
 };

@@ -29,6 +29,7 @@ QLabel *namedLabel(const char *name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText); // names and paths are shown as written
     return label;
 }
 
@@ -251,6 +252,8 @@ QWidget *ViewController::buildActionBar(QWidget *parent)
         button->setToolTip(tr(action.tip));
         const auto run = action.run;
         connect(button, &QPushButton::clicked, this, [this, run] { ((*m_fileActions).*run)(); });
+        button->setEnabled(false); // until a plug-in is loaded
+        m_fileButtons.append(button);
         layout->addWidget(button);
     }
     return bar;
@@ -360,6 +363,8 @@ void ViewController::showTexts()
         m_modeGroup->setExclusive(true);
     }
     m_panel->setFadersLocked(texts.fadersLockedVisible);
+    for (QPushButton *button : std::as_const(m_fileButtons))
+        button->setEnabled(!texts.plistLocation.isEmpty());
 }
 
 void ViewController::showPanel()

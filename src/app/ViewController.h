@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -75,4 +76,5 @@ private:
     FrontPanel *m_panel = nullptr;
     QWidget *m_cloudWindows[3] = {};
     bool m_pickedBySelection = false;
+    QList<QPushButton *> m_fileButtons;
 };

@@ -54,9 +54,11 @@ void PluginScanner::checkFiles(const QString &folder, QVector<PluginEntry> &rows
 {
     QByteArray root = QFile::encodeName(folder);
     char *roots[] = {root.data(), nullptr};
-    // FTS_PHYSICAL never follows a symlinked folder; FTS_NOSTAT spares a stat
-    // per file, which is what keeps the walk as quick as find(1).
-    FTS *walk = fts_open(roots, FTS_PHYSICAL | FTS_NOSTAT | FTS_NOCHDIR, nullptr);
+    // FTS_PHYSICAL never follows a symlinked folder inside the tree, while
+    // FTS_COMFOLLOW lets the settings folder itself be a link (a library moved
+    // to another drive); FTS_NOSTAT spares a stat per file, which is what keeps
+    // the walk as quick as find(1).
+    FTS *walk = fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOSTAT | FTS_NOCHDIR, nullptr);
     if (!walk)
         return;
     while (FTSENT *item = fts_read(walk)) {

@@ -1,5 +1,7 @@
 #include "panel/ElidedLabel.h"
 
+#include <QTextDocument>
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -15,11 +17,19 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
     setWordWrap(false);
 }
 
+QString ElidedLabel::plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 void ElidedLabel::setFullText(const QString &text, const QString &toolTip)
 {
     m_fullText = text;
     setProperty(FullTextProperty, text);
-    setToolTip(toolTip);
+    setToolTip(plainToolTip(toolTip));
     elide();
 }
 

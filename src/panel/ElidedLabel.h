@@ -10,6 +10,8 @@ class ElidedLabel : public QLabel
 {
     Q_OBJECT
 public:
+    // A tooltip that shows `text` as written, even when it looks like markup.
+    static QString plainToolTip(const QString &text);
     explicit ElidedLabel(QWidget *parent = nullptr);
 
     void setFullText(const QString &text, const QString &toolTip);

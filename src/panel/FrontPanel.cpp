@@ -246,7 +246,7 @@ void FrontPanel::setContent(const PanelContent &content, int pluginMode)
         button->setDimmed(unavailable);
         button->setLit(!unavailable && carriesParameter(content, n));
         const QString tip = controlToolTip(button->accessibleName(), content, n, unavailable);
-        button->setToolTip(tip);
+        button->setToolTip(ElidedLabel::plainToolTip(tip));
         button->setAccessibleDescription(tip);
 
         ElidedLabel *label = d->labels[n];

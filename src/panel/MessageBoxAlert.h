@@ -10,6 +10,7 @@ class MessageBoxAlert : public AlertSink
 public:
     explicit MessageBoxAlert(QWidget *parent = nullptr) : m_parent(parent) {}
     void alertUser(const QString &title, const QString &detail) override;
+    bool confirmDiscard(const QString &title, const QString &detail) override;
 
 private:
     QWidget *m_parent;

@@ -13,5 +13,12 @@ public:
     {
         alerts.append({title, detail});
     }
+    bool confirmDiscard(const QString &title, const QString &detail) override
+    {
+        questions.append({title, detail});
+        return discardAnswer;
+    }
     QVector<QPair<QString, QString>> alerts;
+    QVector<QPair<QString, QString>> questions;
+    bool discardAnswer = true;
 };
