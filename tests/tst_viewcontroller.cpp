@@ -113,8 +113,10 @@ void TestViewController::listsPluginsOfTheHomeFolder()
                              "vxRecallPreviousMapping", "vxCreateChart", "vxHelpMe",
                              "lab_PageCurrentlyDisplayed", "labTotalPagesIndicator",
                              "pageLimitWarning", "fadersLockedWarning", "cwinCloudWindow",
-                             "cwinUploadWindow", "cwinDownloadWindow"})
-        QVERIFY2(window.child(QLatin1String(name)), name);
+                             "cwinUploadWindow", "cwinDownloadWindow", "myArrayController",
+                             "arrayControllerPlistSelected", "vxRotaryBtn8", "vx_ctrl_Btn4",
+                             "vx_ctrl_LED1"})
+        QVERIFY2(window.view->findChild<QObject *>(QLatin1String(name)), name);
     // Nothing is loaded until the user picks a row, and no mode is chosen;
     // there is nothing to save, recall or chart yet.
     for (const char *name : {"vxExportToPlist", "vxRecallOriginalMapping",

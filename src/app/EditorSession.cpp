@@ -13,6 +13,11 @@ EditorSession::EditorSession(QString home, AlertSink &alerts, QObject *parent)
       m_catalogueSelection(&m_catalogueView),
       m_parameterSelection(&m_parameterView)
 {
+    // The two tables' arranged rows, named as the window's outlets.
+    m_catalogueView.setParent(this);
+    m_catalogueView.setObjectName(QStringLiteral("myArrayController"));
+    m_parameterView.setParent(this);
+    m_parameterView.setObjectName(QStringLiteral("arrayControllerPlistSelected"));
     m_catalogueView.setSourceModel(&m_catalogue);
     m_catalogueView.setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_catalogueView.setSortCaseSensitivity(Qt::CaseInsensitive);

@@ -27,8 +27,22 @@ using PanelGeometry::Section;
 namespace {
 
 const QString EmptyLabel = QStringLiteral("-");
+const char *outletFormat(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Encoder:
+        return "vxRotaryBtn";
+    case ControlKind::Button:
+        return "vx_ctrl_Btn";
+    case ControlKind::LedButton:
+        return "vx_ctrl_LED";
+    default:
+        return nullptr;
+    }
+}
+
 const QString PageLimitText =
-    QStringLiteral("More than 25 pages: the Corvessa shows only the first 25 control pages");
+    QStringLiteral("Over 25 pages: more than the Corvessa is made to page through");
 const QString FadersLockedText =
     QStringLiteral("Insert/Effect mode: only the eight encoders carry parameters");
 
@@ -162,6 +176,13 @@ FrontPanel::FrontPanel(QWidget *parent) : QWidget(parent), d(std::make_unique<Pr
         connect(button, &QAbstractButton::clicked, this,
                 [this, number] { emit controlClicked(number); });
         d->controls[number] = button;
+        // The encoder, button and LED-button widgets also answer to their
+        // outlet names (vxRotaryBtn1, vx_ctrl_Btn1, vx_ctrl_LED1) for code
+        // that looks them up that way; the button itself keeps its handler name.
+        if (const char *outlet = outletFormat(control.kind)) {
+            auto *alias = new QObject(button);
+            alias->setObjectName(QLatin1String(outlet) + QString::number(control.numberInFamily));
+        }
 
         auto *label = new ElidedLabel(this);
         label->setObjectName(control.label);
