@@ -1,5 +1,7 @@
 #include "panel/PanelControlButton.h"
 
+#include "panel/PanelKeys.h"
+
 #include "panel/PanelColours.h"
 
 #include <QConicalGradient>
@@ -95,10 +97,7 @@ void PanelControlButton::setLit(bool lit)
 
 void PanelControlButton::keyPressEvent(QKeyEvent *event)
 {
-    // Space is handled by QAbstractButton (press, then click on release);
-    // Enter and Return act at once, as they do on a default button.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isEnterKey(event)) {
         if (!event->isAutoRepeat())
             click();
         event->accept();

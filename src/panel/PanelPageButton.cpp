@@ -1,5 +1,7 @@
 #include "panel/PanelPageButton.h"
 
+#include "panel/PanelKeys.h"
+
 #include "panel/PanelColours.h"
 
 #include <QEnterEvent>
@@ -60,8 +62,7 @@ QString PanelPageButton::captionWithoutGlyph() const
 
 void PanelPageButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isEnterKey(event)) {
         if (!event->isAutoRepeat())
             click();
         event->accept();
