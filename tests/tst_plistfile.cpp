@@ -1,6 +1,7 @@
 #include "mapping/MappingReader.h"
 #include "mapping/ParameterOrderFile.h"
 #include "mapping/PlistKeys.h"
+#include "support/TestDoubles.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ private slots:
     void stampKeepsEveryOtherKey();
     void badFilesAreNeverWritten_data();
     void badFilesAreNeverWritten();
+    void failedStampStillOffersParameters();
     void hostileShapesAreRefused_data();
     void hostileShapesAreRefused();
 };
@@ -267,6 +269,24 @@ void TestPlistFile::badFilesAreNeverWritten()
         QCOMPARE(layout.slotList[0].parameter, QStringLiteral("Volume"));
         QVERIFY(layout.slotList[1].isEmpty());
     }
+}
+
+void TestPlistFile::failedStampStillOffersParameters()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CSParameterOrder.plist");
+    const QByteArray before = TestFiles::orderPlist({"1 Volume", "-1", "2 Pan"});
+    QVERIFY(TestFiles::write(path, before));
+    FailingWriter writer;
+    writer.failing.insert(path);
+
+    const auto result = ParameterOrderFile::vexlanizePlistFile(path, writer);
+    QVERIFY(!result.written);
+    QVERIFY(result.error.contains(path));
+    QCOMPARE(TestFiles::read(path), before);
+    QCOMPARE(result.unique, (QStringList{"-1", "1 Volume", "2 Pan"}));
+    QCOMPARE(result.order, (QStringList{"1 Volume", "-1", "2 Pan"}));
+    QCOMPARE(ParameterOrderFile::stringList(result.root, PlistKeys::VexlanCSUnique), result.unique);
 }
 
 void TestPlistFile::hostileShapesAreRefused_data()

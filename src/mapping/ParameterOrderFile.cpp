@@ -89,7 +89,8 @@ QStringList ParameterOrderFile::uniqueEntries(const QStringList &order)
     return unique;
 }
 
-ParameterOrderFile::StampResult ParameterOrderFile::vexlanizePlistFile(const QString &path)
+ParameterOrderFile::StampResult ParameterOrderFile::vexlanizePlistFile(const QString &path,
+                                                                       const AtomicWriter &writer)
 {
     StampResult result;
     ReadResult file = read(path);
@@ -132,14 +133,12 @@ ParameterOrderFile::StampResult ParameterOrderFile::vexlanizePlistFile(const QSt
     }
     // Setting an existing key replaces its value in place, so key order holds.
     plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSUnique, unique.release());
-    result.error = writeXml(path, file.root);
+    result.error = writeXml(path, file.root, writer);
     result.written = result.error.isEmpty();
-    if (result.written) {
-        result.root = std::move(file.root);
-        result.order = entries;
-    } else {
-        result.unique.clear();
-    }
+    // Even when the file could not take the stamp, the editor works from the
+    // stamped content, so the plug-in's parameters are still offered.
+    result.root = std::move(file.root);
+    result.order = entries;
     return result;
 }
 

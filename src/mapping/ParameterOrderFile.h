@@ -23,8 +23,9 @@ public:
     {
         bool written = false;
         QString error;   // why nothing was written, when something went wrong
-        // The file as it now stands on disk, when it could be read, with its
-        // order list and unique list as texts, so a reader need not parse it again.
+        // The file's content with the stamp (on disk too, unless `error` says
+        // otherwise), when it could be read, with its order list and unique
+        // list as texts, so a reader need not parse it again.
         PlistNode root;
         QStringList order;
         QStringList unique;
@@ -43,7 +44,8 @@ public:
     static std::optional<QStringList> stringList(const PlistNode &dictionary, const char *key);
 
     // Adds the plug-in's distinct entries as VexlanCSUnique, once per file.
-    static StampResult vexlanizePlistFile(const QString &path);
+    static StampResult vexlanizePlistFile(const QString &path,
+                                          const AtomicWriter &writer = AtomicWriter::standard());
     static QStringList uniqueEntries(const QStringList &order);
 
     // Entry syntax: "<number> <name>", or anything without a space for an
