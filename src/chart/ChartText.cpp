@@ -44,7 +44,7 @@ QString head(const QString &plugin, const QString &fileLocation)
     return html;
 }
 
-void appendRow(QString &html, const QVector<ParameterEntry> &slotList, qint64 first, qint64 last,
+void writebHTMLData(QString &html, const QVector<ParameterEntry> &slotList, qint64 first, qint64 last,
                const QString &sectionTitle)
 {
     html += QLatin1String("<tr><th>");
@@ -66,20 +66,20 @@ void appendRows(QString &html, const MappingState &state)
 {
     const auto &slotList = state.slotList;
     if (PageGeometry::isInstrument(state.pluginMode)) {
-        appendRow(html, slotList, 1, 8, QStringLiteral("Home Encoders"));
-        appendRow(html, slotList, 9, 12, QStringLiteral("Home Buttons"));
-        appendRow(html, slotList, 13, 21, QStringLiteral("Home Faders"));
-        appendRow(html, slotList, 22, 29, QStringLiteral("Home Pan Knobs"));
-        appendRow(html, slotList, 30, 37, QStringLiteral("Home LED Buttons"));
+        writebHTMLData(html, slotList, 1, 8, QStringLiteral("Home Encoders"));
+        writebHTMLData(html, slotList, 9, 12, QStringLiteral("Home Buttons"));
+        writebHTMLData(html, slotList, 13, 21, QStringLiteral("Home Faders"));
+        writebHTMLData(html, slotList, 22, 29, QStringLiteral("Home Pan Knobs"));
+        writebHTMLData(html, slotList, 30, 37, QStringLiteral("Home LED Buttons"));
         for (qint64 j = 1; j <= qint64(state.pageCount) - 1; ++j) {
-            appendRow(html, slotList, 38 + 12 * (j - 1), 45 + 12 * (j - 1),
+            writebHTMLData(html, slotList, 38 + 12 * (j - 1), 45 + 12 * (j - 1),
                       QStringLiteral("Page %1 Encoders").arg(j));
-            appendRow(html, slotList, 46 + 12 * (j - 1), 49 + 12 * (j - 1),
+            writebHTMLData(html, slotList, 46 + 12 * (j - 1), 49 + 12 * (j - 1),
                       QStringLiteral("Page %1 Buttons").arg(j));
         }
     } else {
         for (qint64 d = 1; d <= state.pageCount; ++d)
-            appendRow(html, slotList, 8 * d - 7, 8 * d, QStringLiteral("Page %1 Encoders").arg(d));
+            writebHTMLData(html, slotList, 8 * d - 7, 8 * d, QStringLiteral("Page %1 Encoders").arg(d));
     }
 }
 

@@ -9,7 +9,7 @@
 namespace ChartText {
 QString head(const QString &plugin, const QString &fileLocation);
 // Appends one row for the 1-based slot positions first..last.
-void appendRow(QString &html, const QVector<ParameterEntry> &slots, qint64 first, qint64 last,
+void writebHTMLData(QString &html, const QVector<ParameterEntry> &slots, qint64 first, qint64 last,
                const QString &sectionTitle);
 void appendRows(QString &html, const MappingState &state);
 QString tail();

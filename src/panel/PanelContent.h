@@ -23,7 +23,9 @@ struct PanelContent
     // Fills every label from the layout for `page`. Slots outside the layout
     // read as empty, so a page outside the mapping never reads past it.
     static PanelContent forPage(const MappingState &state, int page);
-    // Labels 1..(last-first+1) of the family starting at `firstControl`.
+    // Labels 1..(last-first+1) of the family whose labels are named
+    // `prefix`1, `prefix`2, ... (vxControl, vx_lab_Btn, vx_lab_Fade, ...)
+    // from slots first..last.
     void writeKnobLabel(const QVector<ParameterEntry> &slotList, qint64 first, qint64 last,
-                        int firstControl);
+                        const char *prefix);
 };
