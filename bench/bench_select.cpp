@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -62,7 +63,7 @@ double medianWithReset(int runs, Reset reset, Work work)
     return times[times.size() / 2];
 }
 
-void libplistReadWrite(const QByteArray &path)
+void libplistReadWrite(const QByteArray &path, bool durable = false)
 {
     FILE *in = std::fopen(path.constData(), "rb");
     if (!in)
@@ -78,8 +79,13 @@ void libplistReadWrite(const QByteArray &path)
     char *xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root, &xml, &length);
-    FILE *out = std::fopen(path.constData(), "wb");
-    if (out) {
+    if (durable) {
+        QSaveFile out(QFile::decodeName(path));
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(xml, length);
+            out.commit();
+        }
+    } else if (FILE *out = std::fopen(path.constData(), "wb")) {
         std::fwrite(xml, 1, length, out);
         std::fclose(out);
     }
@@ -110,6 +116,12 @@ int main()
                  select, static_cast<int>(session.state().slotList.size()),
                  static_cast<long long>(session.parameters().rowCount()), baseline);
     printRatio("select", select / baseline, "libplist", 2);
+
+    // The same baseline, but writing as durably as the editor must: a
+    // temporary file, synced, then renamed over the old one.
+    const double durable = medianWithReset(15, restore, [&] { libplistReadWrite(nativePath, true); });
+    std::fprintf(stderr, "libplist read+write through QSaveFile %.2f ms\n", durable);
+    printRatio("select-durable", select / durable, "libplist+savefile", 2);
 
     // Picking it again: the file is stamped already, so nothing is written;
     // libplist reads and writes that same, stamped file.
