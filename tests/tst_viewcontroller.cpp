@@ -1,5 +1,6 @@
 #include "app/EditorSession.h"
 #include "app/ViewController.h"
+#include "panel/MessageBoxAlert.h"
 #include "mapping/ParameterOrderFile.h"
 #include "mapping/PlistKeys.h"
 #include "support/AlertRecorder.h"
@@ -92,6 +93,7 @@ private slots:
     void unsavedEditsAreMarkedAndGuarded();
     void unsavedEditsSurviveACancelledPick();
     void namesShowAsWritten();
+    void alertIsAModalWarningWithOneButton();
 };
 
 void TestViewController::listsPluginsOfTheHomeFolder()
@@ -389,6 +391,36 @@ void TestViewController::namesShowAsWritten()
         QVERIFY2(shown(button->toolTip()).endsWith(QLatin1String(expected)),
                  qPrintable(button->toolTip()));
     }
+}
+
+void TestViewController::alertIsAModalWarningWithOneButton()
+{
+    QWidget parent;
+    MessageBoxAlert alert(&parent);
+    const QString detail = "Line one\n\n<b>not bold</b> & /path/with <tags>";
+    QString seenText, seenDetail;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool modal = false;
+    Qt::TextFormat detailFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seenText = box->text();
+        seenDetail = box->informativeText();
+        seenIcon = box->icon();
+        buttons = box->buttons().size();
+        modal = box->windowModality() == Qt::ApplicationModal;
+        detailFormat = box->findChild<QLabel *>("qt_msgbox_informativelabel")->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    alert.alertUser("Brief instructions on use", detail);
+    QCOMPARE(seenText, "Brief instructions on use");
+    QCOMPARE(seenDetail, detail);
+    QCOMPARE(seenIcon, QMessageBox::Warning);
+    QCOMPARE(buttons, 1);
+    QVERIFY(modal);
+    QCOMPARE(detailFormat, Qt::PlainText);
 }
 
 QTEST_MAIN(TestViewController)
