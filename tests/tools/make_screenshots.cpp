@@ -48,7 +48,10 @@ int main(int argc, char *argv[])
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(out);
 
-    QTemporaryDir home;
+    // A fixed demo home, so the pictures come out the same every time.
+    QDir home(QDir::tempPath() + QStringLiteral("/corvessa-demo-home"));
+    home.removeRecursively();
+    home.mkpath(QStringLiteral("."));
     const QString file = TestFiles::logicPluginFile(home.path(), QStringLiteral("Nebula Synth"));
     TestFiles::write(file, TestFiles::orderPlist(demoOrder()));
     TestFiles::write(TestFiles::logicPluginFile(home.path(), QStringLiteral("Space Echo")),
@@ -72,5 +75,6 @@ int main(int argc, char *argv[])
     bool ok = grab(window, out + QStringLiteral("/screenshot-instrument.png"));
     session.vxPluginMode_Changed(0);
     ok = grab(window, out + QStringLiteral("/screenshot-effect.png")) && ok;
+    home.removeRecursively();
     return ok ? 0 : 1;
 }
