@@ -75,20 +75,6 @@ std::optional<QStringList> ParameterOrderFile::stringList(const PlistNode &dicti
     return PlistValues::stringArray(plist_dict_get_item(dictionary.get(), key));
 }
 
-QStringList ParameterOrderFile::uniqueEntries(const QStringList &order)
-{
-    QStringList unique{QString::fromLatin1(PlistFiles::EmptyEntry)};
-    QSet<QString> seen;
-    seen.reserve(order.size());
-    for (const QString &entry : order) {
-        if (entry == QLatin1String(PlistFiles::EmptyEntry) || seen.contains(entry))
-            continue;
-        seen.insert(entry);
-        unique.append(entry);
-    }
-    return unique;
-}
-
 ParameterOrderFile::StampResult ParameterOrderFile::vexlanizePlistFile(const QString &path,
                                                                        const AtomicWriter &writer)
 {

@@ -46,7 +46,6 @@ public:
     // Adds the plug-in's distinct entries as VexlanCSUnique, once per file.
     static StampResult vexlanizePlistFile(const QString &path,
                                           const AtomicWriter &writer = AtomicWriter::standard());
-    static QStringList uniqueEntries(const QStringList &order);
 
     // Entry syntax: "<number> <name>", or anything without a space for an
     // empty position.
