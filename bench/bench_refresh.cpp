@@ -1,10 +1,11 @@
-// One panel refresh of a 100-page instrument mapping, chart text and the
-// window's labels included, as a fraction of one 60 Hz frame.
+// One panel refresh of a 100-page instrument mapping, the window's labels
+// included, as a fraction of one 60 Hz frame. (The chart is built only when
+// it is exported; its cost is printed beside.)
 #include "BenchUtil.h"
-#include "app/EditorSession.h"
-#include "app/ViewController.h"
-#include "catalogue/PluginScanner.h"
-#include "panel/AlertSink.h"
+#include "editor/EditorSession.h"
+#include "ui/ViewController.h"
+#include "model/PluginScanner.h"
+#include "SilentPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,15 +13,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-class SilentAlerts : public AlertSink
-{
-public:
-    void alertUser(const QString &, const QString &) override {}
-    bool confirmDiscard(const QString &, const QString &) override { return true; }
-};
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -40,22 +32,25 @@ int main(int argc, char *argv[])
         return 1;
     file.close();
 
-    SilentAlerts alerts;
-    ViewController window(home.path(), &alerts);
+    SilentPrompts prompts;
+    ViewController window(home.path(), &prompts, &prompts);
     window.show();
     EditorSession &session = window.session();
     session.selectPlugin(0);
-    if (session.state().pageCount != 100 || session.state().pluginMode != 1)
+    if (session.document().pageCount() != 100 ||
+        session.document().mode() != PluginMode::Instrument)
         return 1;
 
     int page = 1;
     const double refresh = medianMs(101, [&] {
         page = page % 100 + 1;
-        session.populateKnobLabels(page);
+        session.showPage(page);
     });
+    qsizetype chartSize = 0;
+    const double chart = medianMs(21, [&] { chartSize = session.chartHtml().size(); });
     const double frame = 1000.0 / 60.0;
-    std::fprintf(stderr, "refresh %.3f ms, chart %lld characters\n", refresh,
-                 static_cast<long long>(session.state().chartHtml.size()));
+    std::fprintf(stderr, "refresh %.3f ms; chart %.3f ms, %lld characters\n", refresh, chart,
+                 static_cast<long long>(chartSize));
     printRatio("refresh", refresh / frame, "frame", 0.05);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The plug-in scan against find(1) on the same generated tree: 100,000 files
 // in 5,000 folders, 2,000 of them parameter-order files.
 #include "BenchUtil.h"
-#include "catalogue/PluginScanner.h"
+#include "model/PluginScanner.h"
 
 #include <QByteArray>
 #include <QDir>

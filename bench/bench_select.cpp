@@ -1,9 +1,9 @@
 // Picking a plug-in whose file holds 2,000 entries (stamp, read, layout,
 // panel refresh) against libplist alone reading and writing the same file.
 #include "BenchUtil.h"
-#include "app/EditorSession.h"
-#include "catalogue/PluginScanner.h"
-#include "panel/AlertSink.h"
+#include "editor/EditorSession.h"
+#include "model/PluginScanner.h"
+#include "SilentPrompts.h"
 
 #include <plist/plist.h>
 
@@ -17,13 +17,6 @@
 #include <cstdlib>
 
 namespace {
-class SilentAlerts : public AlertSink
-{
-public:
-    void alertUser(const QString &, const QString &) override {}
-    bool confirmDiscard(const QString &, const QString &) override { return true; }
-};
-
 QByteArray orderFile(int entries)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
@@ -103,17 +96,17 @@ int main()
     const QByteArray original = orderFile(2000);
     writeBytes(path, original);
 
-    SilentAlerts alerts;
-    EditorSession session(home.path(), alerts);
-    session.btnRunCheck();
+    SilentPrompts prompts;
+    EditorSession session(home.path(), prompts, prompts);
+    session.scanPlugins();
     session.selectPlugin(0);
     const auto restore = [&] { writeBytes(path, original); };
 
-    const double select = medianWithReset(15, restore, [&] { session.plugInSelected(); });
+    const double select = medianWithReset(15, restore, [&] { session.pickSelectedPlugin(); });
     const QByteArray nativePath = QFile::encodeName(path);
     const double baseline = medianWithReset(15, restore, [&] { libplistReadWrite(nativePath); });
     std::fprintf(stderr, "select %.2f ms (%d slots, %lld rows), libplist read+write %.2f ms\n",
-                 select, static_cast<int>(session.state().slotList.size()),
+                 select, static_cast<int>(session.document().slotList().size()),
                  static_cast<long long>(session.parameters().rowCount()), baseline);
     printRatio("select", select / baseline, "libplist", 2);
 
@@ -125,15 +118,15 @@ int main()
 
     // Picking it again: the file is stamped already, so nothing is written;
     // libplist reads and writes that same, stamped file.
-    session.plugInSelected();
+    session.pickSelectedPlugin();
     QFile stampedFile(path);
     const QByteArray stamped = stampedFile.open(QIODevice::ReadOnly) ? stampedFile.readAll() : QByteArray();
     const auto restoreStamped = [&] { writeBytes(path, stamped); };
-    const double again = medianWithReset(15, restoreStamped, [&] { session.plugInSelected(); });
+    const double again = medianWithReset(15, restoreStamped, [&] { session.pickSelectedPlugin(); });
     const double stampedBaseline =
         medianWithReset(15, restoreStamped, [&] { libplistReadWrite(nativePath); });
     std::fprintf(stderr, "select of a stamped file %.2f ms, libplist read+write %.2f ms\n", again,
                  stampedBaseline);
     printRatio("select-stamped", again / stampedBaseline, "libplist", 2);
-    return session.state().slotList.size() >= 2000 ? 0 : 1;
+    return session.document().slotList().size() >= 2000 ? 0 : 1;
 }

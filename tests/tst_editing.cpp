@@ -1,7 +1,6 @@
-#include "app/EditorSession.h"
-#include "panel/ControlTable.h"
-#include "panel/PanelActions.h"
-#include "support/AlertRecorder.h"
+#include "editor/EditorSession.h"
+#include "model/ControllerLayout.h"
+#include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
 #include <QSignalSpy>
@@ -18,7 +17,7 @@ const QStringList Unique{"-1", "1 Alpha", "2 Bravo", "3 Charlie", "4 Delta", "5 
 
 int slotsFor(int mode, int pages)
 {
-    return mode == 1 ? 12 * pages + 25 : 8 * pages;
+    return ControllerLayout::slotCount(static_cast<PluginMode>(mode), pages);
 }
 
 // Every slot named after its index: "<100+i> S<i>".
@@ -39,37 +38,48 @@ QStringList emptyOrder(int count)
 }
 
 // What each slot holds: "<ParamNum> <Parameter>".
-QStringList contents(const MappingState &state)
+QStringList contents(const MappingDocument &document)
 {
     QStringList out;
-    for (const ParameterEntry &slot : state.slotList)
+    for (const ParameterEntry &slot : document.slotList())
         out << slot.paramNum + QLatin1Char(' ') + slot.parameter;
     return out;
 }
 
 // Where each slot was made: "<VexlanPage>/<VexlanControlNo>".
-QStringList origins(const MappingState &state)
+QStringList origins(const MappingDocument &document)
 {
     QStringList out;
-    for (const ParameterEntry &slot : state.slotList)
+    for (const ParameterEntry &slot : document.slotList())
         out << QStringLiteral("%1/%2").arg(slot.vexlanPage).arg(slot.vexlanControlNo);
     return out;
 }
 
-QString pageState(const MappingState &state)
+// The control the user knows by this name ("Encoder 1", "LED button 8").
+int controlNamed(const QString &name)
 {
-    return QStringLiteral("page %1 of %2").arg(state.currentPage).arg(state.pageCount);
+    for (int control = 0; control < ControllerLayout::ControlCount; ++control)
+        if (ControllerLayout::controlName(control) == name)
+            return control;
+    return -1;
 }
 
-// A home folder with one Logic plug-in, the session over it and the panel's actions.
+// A home folder with one Logic plug-in and the session over it.
 struct Editor
 {
     QTemporaryDir home;
-    AlertRecorder alerts;
-    EditorSession session{home.path(), alerts};
-    PanelActions actions{session};
+    PromptRecorder alerts;
+    RecordingOpener opener;
+    EditorSession session{home.path(), alerts, opener};
 
-    const MappingState &state() const { return session.state(); }
+    const MappingDocument &document() const { return session.document(); }
+    EditController &edits() { return session.edits(); }
+    QString pageState() const
+    {
+        return QStringLiteral("page %1 of %2")
+            .arg(session.currentPage())
+            .arg(session.document().pageCount());
+    }
 
     bool load(int mode, const QStringList &order)
     {
@@ -77,10 +87,10 @@ struct Editor
         const QString path = TestFiles::logicPluginFile(home.path(), QStringLiteral("Synth"));
         if (!TestFiles::write(path, TestFiles::orderPlist(order, &Unique, &modeList)))
             return false;
-        session.btnRunCheck();
+        session.scanPlugins();
         session.selectPlugin(0);
-        session.tablePluginSelected();
-        return session.loadedPlugin() && state().pluginMode == mode;
+        session.pickSelectedPlugin();
+        return session.loadedPlugin() && document().mode() == static_cast<PluginMode>(mode);
     }
     bool loadNamed(int mode, int pages) { return load(mode, namedOrder(slotsFor(mode, pages))); }
     std::optional<int> selectedRow() const { return session.selectedParameterRow(); }
@@ -119,7 +129,7 @@ private slots:
     void clearAllLeavesEmptyHomePage();
     void movePageExchangesContents_data();
     void movePageExchangesContents();
-    void movePageAdvancesSelectionPerParameterCarried();
+    void movePageLeavesSelectionWhereItWas();
     void movePageOutsideLayoutRefused_data();
     void movePageOutsideLayoutRefused();
     void movePageOntoItselfDoesNothing_data();
@@ -138,26 +148,26 @@ void TestEditing::clickTargetsSlotOfPageShown_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("control");
     QTest::addColumn<int>("slot");
 
-    QTest::newRow("instrument p3 encoder 1") << 1 << 3 << 3 << "vxRotBtn1_Pressed" << 49;
-    QTest::newRow("instrument p3 button 4") << 1 << 3 << 3 << "vxPressed_Hom4" << 60;
-    QTest::newRow("instrument p3 fader 1") << 1 << 3 << 3 << "vxPressed_Fade1" << 12;
-    QTest::newRow("instrument p2 encoder 1") << 1 << 3 << 2 << "vxRotBtn1_Pressed" << 37;
-    QTest::newRow("instrument p2 button 1") << 1 << 3 << 2 << "vxPressed_Hom1" << 45;
-    QTest::newRow("instrument p4 fader 9") << 1 << 4 << 4 << "vxPressed_Fade9" << 20;
-    QTest::newRow("instrument p2 LED 4") << 1 << 3 << 2 << "vxPressed_LED4" << 32;
-    QTest::newRow("instrument p3 pan knob 1") << 1 << 3 << 3 << "vxPressed_Enc1" << 21;
-    QTest::newRow("instrument home encoder 1") << 1 << 3 << 1 << "vxRotBtn1_Pressed" << 0;
-    QTest::newRow("instrument home button 4") << 1 << 3 << 1 << "vxPressed_Hom4" << 11;
-    QTest::newRow("instrument home fader 9") << 1 << 3 << 1 << "vxPressed_Fade9" << 20;
-    QTest::newRow("instrument home LED 8") << 1 << 3 << 1 << "vxPressed_LED8" << 36;
-    QTest::newRow("insert/effect p3 encoder 1") << 0 << 3 << 3 << "vxRotBtn1_Pressed" << 16;
-    QTest::newRow("insert/effect p3 encoder 8") << 0 << 3 << 3 << "vxRotBtn8_Pressed" << 23;
-    QTest::newRow("insert/effect p2 encoder 1") << 0 << 3 << 2 << "vxRotBtn1_Pressed" << 8;
-    QTest::newRow("insert/effect home encoder 1") << 0 << 3 << 1 << "vxRotBtn1_Pressed" << 0;
-    QTest::newRow("insert/effect home encoder 8") << 0 << 3 << 1 << "vxRotBtn8_Pressed" << 7;
+    QTest::newRow("instrument p3 encoder 1") << 1 << 3 << 3 << "Encoder 1" << 49;
+    QTest::newRow("instrument p3 button 4") << 1 << 3 << 3 << "Button 4" << 60;
+    QTest::newRow("instrument p3 fader 1") << 1 << 3 << 3 << "Fader 1" << 12;
+    QTest::newRow("instrument p2 encoder 1") << 1 << 3 << 2 << "Encoder 1" << 37;
+    QTest::newRow("instrument p2 button 1") << 1 << 3 << 2 << "Button 1" << 45;
+    QTest::newRow("instrument p4 fader 9") << 1 << 4 << 4 << "Fader 9" << 20;
+    QTest::newRow("instrument p2 LED 4") << 1 << 3 << 2 << "LED button 4" << 32;
+    QTest::newRow("instrument p3 pan knob 1") << 1 << 3 << 3 << "Pan knob 1" << 21;
+    QTest::newRow("instrument home encoder 1") << 1 << 3 << 1 << "Encoder 1" << 0;
+    QTest::newRow("instrument home button 4") << 1 << 3 << 1 << "Button 4" << 11;
+    QTest::newRow("instrument home fader 9") << 1 << 3 << 1 << "Fader 9" << 20;
+    QTest::newRow("instrument home LED 8") << 1 << 3 << 1 << "LED button 8" << 36;
+    QTest::newRow("insert/effect p3 encoder 1") << 0 << 3 << 3 << "Encoder 1" << 16;
+    QTest::newRow("insert/effect p3 encoder 8") << 0 << 3 << 3 << "Encoder 8" << 23;
+    QTest::newRow("insert/effect p2 encoder 1") << 0 << 3 << 2 << "Encoder 1" << 8;
+    QTest::newRow("insert/effect home encoder 1") << 0 << 3 << 1 << "Encoder 1" << 0;
+    QTest::newRow("insert/effect home encoder 8") << 0 << 3 << 1 << "Encoder 8" << 7;
 }
 
 void TestEditing::clickTargetsSlotOfPageShown()
@@ -165,25 +175,26 @@ void TestEditing::clickTargetsSlotOfPageShown()
     QFETCH(int, mode);
     QFETCH(int, pages);
     QFETCH(int, page);
-    QFETCH(QString, handler);
+    QFETCH(QString, control);
     QFETCH(int, slot);
 
     Editor editor;
     QVERIFY(editor.load(mode, emptyOrder(slotsFor(mode, pages))));
-    editor.session.populateKnobLabels(page);
+    editor.session.showPage(page);
     editor.session.selectParameterRow(1); // Alpha
-    const PanelControl *control = ControlTable::byHandler(handler);
-    QVERIFY(control);
+    const int clicked = controlNamed(control);
+    QVERIFY(clicked >= 0);
 
-    editor.actions.clickControl(control->controlNumber);
+    editor.session.clickControl(clicked);
 
     QStringList expected = emptyOrder(slotsFor(mode, pages));
     expected.replaceInStrings(QStringLiteral("-1"), QStringLiteral("0 -"));
     expected[slot] = QStringLiteral("1 Alpha");
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(page).arg(pages));
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %2").arg(page).arg(pages));
     // The panel shows the page again, with the parameter under the control.
-    QCOMPARE(editor.session.panel().labelText[control->controlNumber], QStringLiteral("Alpha"));
+    QCOMPARE(editor.session.panel().labelText[clicked], QStringLiteral("Alpha"));
+    QCOMPARE(editor.session.panel().slot[clicked], slot);
     QCOMPARE(editor.selectedRow(), row(2));
     QVERIFY(editor.alerts.alerts.isEmpty());
 }
@@ -191,37 +202,37 @@ void TestEditing::clickTargetsSlotOfPageShown()
 void TestEditing::insertEffectRefusesOtherControls_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("control");
 
-    QTest::newRow("home, button 1") << 1 << "vxPressed_Hom1";
-    QTest::newRow("page 2, button 4") << 2 << "vxPressed_Hom4";
-    QTest::newRow("page 3, fader 1") << 3 << "vxPressed_Fade1";
-    QTest::newRow("home, fader 9") << 1 << "vxPressed_Fade9";
-    QTest::newRow("page 2, pan knob 1") << 2 << "vxPressed_Enc1";
-    QTest::newRow("home, LED 8") << 1 << "vxPressed_LED8";
+    QTest::newRow("home, button 1") << 1 << "Button 1";
+    QTest::newRow("page 2, button 4") << 2 << "Button 4";
+    QTest::newRow("page 3, fader 1") << 3 << "Fader 1";
+    QTest::newRow("home, fader 9") << 1 << "Fader 9";
+    QTest::newRow("page 2, pan knob 1") << 2 << "Pan knob 1";
+    QTest::newRow("home, LED 8") << 1 << "LED button 8";
 }
 
 void TestEditing::insertEffectRefusesOtherControls()
 {
     QFETCH(int, page);
-    QFETCH(QString, handler);
+    QFETCH(QString, control);
 
     Editor editor;
     QVERIFY(editor.loadNamed(0, 3));
-    editor.session.populateKnobLabels(page);
+    editor.session.showPage(page);
     editor.session.selectParameterRow(2);
-    const QStringList before = contents(editor.state());
-    const PanelControl *control = ControlTable::byHandler(handler);
-    QVERIFY(control);
+    const QStringList before = contents(editor.document());
+    const int clicked = controlNamed(control);
+    QVERIFY(clicked >= 0);
 
-    editor.actions.clickControl(control->controlNumber);
+    editor.session.clickControl(clicked);
 
     QCOMPARE(editor.alerts.alerts,
              QVector<Alert>{
                  Alert("Not allowable in Insert/Effects mode",
                        "Sorry, but the control you clicked is unavailable in Insert/Effect mode")});
-    QCOMPARE(contents(editor.state()), before);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of 3").arg(page));
+    QCOMPARE(contents(editor.document()), before);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of 3").arg(page));
     QCOMPARE(editor.selectedRow(), row(2));
 }
 
@@ -229,42 +240,41 @@ void TestEditing::blankEntryClearsAndStaysSelected()
 {
     Editor editor;
     QVERIFY(editor.loadNamed(1, 2));
-    editor.session.populateKnobLabels(2);
-    QStringList expected = contents(editor.state());
+    editor.session.showPage(2);
+    QStringList expected = contents(editor.document());
     editor.session.selectParameterRow(0);
 
     // Repeated clicks clear one control after another.
     for (const int control : {0, 1, 20}) {
-        editor.actions.clickControl(control);
+        editor.session.clickControl(control);
         expected[control < 12 ? 37 + control : control] = QStringLiteral("0 -");
-        QCOMPARE(contents(editor.state()), expected);
+        QCOMPARE(contents(editor.document()), expected);
         QCOMPARE(editor.selectedRow(), row(0));
     }
     QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("-"));
-    QCOMPARE(editor.session.panel().toolTip[0], QStringLiteral("-"));
 }
 
 void TestEditing::lastRowStaysSelectedAndDuplicatesAreAllowed()
 {
     Editor editor;
     QVERIFY(editor.loadNamed(1, 1));
-    QStringList expected = contents(editor.state());
+    QStringList expected = contents(editor.document());
     const int last = editor.session.parameterView().rowCount() - 1;
     editor.session.selectParameterRow(last); // Echo
 
-    editor.actions.clickControl(0);
-    editor.actions.clickControl(12);
+    editor.session.clickControl(0);
+    editor.session.clickControl(12);
     expected[0] = expected[12] = QStringLiteral("5 Echo");
-    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(contents(editor.document()), expected);
     QCOMPARE(editor.selectedRow(), row(last));
 
     // Alpha onto two controls, one after the other: it stays on both.
     editor.session.selectParameterRow(1);
-    editor.actions.clickControl(5);
+    editor.session.clickControl(5);
     editor.session.selectParameterRow(1);
-    editor.actions.clickControl(30);
+    editor.session.clickControl(30);
     expected[5] = expected[30] = QStringLiteral("1 Alpha");
-    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(contents(editor.document()), expected);
 }
 
 void TestEditing::assignsRowAsDisplayed_data()
@@ -305,19 +315,19 @@ void TestEditing::assignsRowAsDisplayed()
 
     Editor editor;
     QVERIFY(editor.loadNamed(1, 1));
-    QStringList expected = contents(editor.state());
-    editor.session.parameterView().setFilterFixedString(filter);
+    QStringList expected = contents(editor.document());
+    editor.session.filterParameters(filter);
     if (sortColumn >= 0)
         editor.session.parameterView().sort(sortColumn,
                                             descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     editor.session.selectParameterRow(startRow);
 
-    editor.actions.clickControl(0);
-    editor.actions.clickControl(1);
+    editor.session.clickControl(0);
+    editor.session.clickControl(1);
 
     expected[0] = first;
     expected[1] = second;
-    QCOMPARE(contents(editor.state()), expected);
+    QCOMPARE(contents(editor.document()), expected);
     QCOMPARE(editor.selectedRow(), row(endRow));
 }
 
@@ -326,38 +336,43 @@ void TestEditing::searchMatchingNothingAssignsNothing()
     Editor editor;
     QVERIFY(editor.loadNamed(1, 2));
     editor.session.selectParameterRow(2);
-    const QStringList before = contents(editor.state());
-    editor.session.parameterView().setFilterFixedString(QStringLiteral("no such parameter"));
+    const QStringList before = contents(editor.document());
+    editor.session.filterParameters(QStringLiteral("no such parameter"));
+    QCOMPARE(editor.selectedRow(), std::optional<int>());
 
     for (int control : {0, 11, 12, 36})
-        editor.actions.clickControl(control);
+        editor.session.clickControl(control);
 
-    QCOMPARE(contents(editor.state()), before);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page 1 of 2"));
+    QCOMPARE(contents(editor.document()), before);
+    QCOMPARE(editor.pageState(), QStringLiteral("page 1 of 2"));
     QVERIFY(editor.alerts.alerts.isEmpty());
+    QVERIFY(!editor.session.hasUnsavedEdits());
+    QCOMPARE(editor.session.texts().helper,
+             QStringLiteral("Select a parameter in the list first, then click a control to put "
+                            "it there"));
 }
 
 void TestEditing::swapTwiceRestores()
 {
     Editor editor;
     QVERIFY(editor.loadNamed(1, 3));
-    editor.session.populateKnobLabels(3);
+    editor.session.showPage(3);
     editor.session.selectParameterRow(0);
-    QStringList expected = contents(editor.state());
-    const QStringList where = origins(editor.state());
+    QStringList expected = contents(editor.document());
+    const QStringList where = origins(editor.document());
 
-    editor.actions.moveParameterPosition(5, 50, 1);
+    editor.edits().exchangeSlots(5, 50);
     expected.swapItemsAt(5, 50);
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(origins(editor.state()), where); // positions never travel
-    QCOMPARE(editor.state().currentPage, 3);
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(origins(editor.document()), where); // positions never travel
+    QCOMPARE(editor.session.currentPage(), 3);
     QCOMPARE(editor.session.panel().labelText[1], QStringLiteral("S5")); // slot 50 on page 3
-    QCOMPARE(editor.selectedRow(), row(1)); // a parameter went to the target
+    QCOMPARE(editor.selectedRow(), row(0)); // an exchange is an edit: the selection stays
 
-    editor.actions.moveParameterPosition(5, 50, 1);
+    editor.edits().exchangeSlots(5, 50);
     expected.swapItemsAt(5, 50);
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(origins(editor.state()), where);
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(origins(editor.document()), where);
 }
 
 void TestEditing::nothingHappensBeforeLoading_data()
@@ -375,38 +390,44 @@ void TestEditing::nothingHappensBeforeLoading()
         TestFiles::write(TestFiles::logicPluginFile(editor.home.path(), QStringLiteral("Synth")),
                          TestFiles::orderPlist(namedOrder(40), &Unique)));
     if (scanned)
-        editor.session.btnRunCheck();
+        editor.session.scanPlugins();
     QSignalSpy refreshed(&editor.session, &EditorSession::panelChanged);
 
-    PanelActions &a = editor.actions;
+    EditController &a = editor.edits();
+    ParameterEntry alpha;
+    alpha.paramNum = QStringLiteral("1");
+    alpha.parameter = QStringLiteral("Alpha");
     const QList<QPair<QString, std::function<void()>>> actions{
         {"every control",
          [&] {
-             for (int c = -1; c <= 37; ++c)
-                 a.clickControl(c);
+             for (int c = -1; c <= 37; ++c) {
+                 editor.session.clickControl(c);
+                 a.clickControl(c, &alpha);
+             }
          }},
-        {"assign", [&] { a.moveParameterPosition(0, 0, 0); }},
-        {"swap", [&] { a.moveParameterPosition(0, 1, 1); }},
-        {"add page", [&] { a.addControlsPage(); }},
-        {"delete page", [&] { a.removeControlsPage(); }},
+        {"assign", [&] { a.assignParameter(0, alpha); }},
+        {"swap", [&] { a.exchangeSlots(0, 1); }},
+        {"add page", [&] { a.addPage(); }},
+        {"delete page", [&] { a.deletePageOnShow(); }},
         {"clear all", [&] { a.clearAllPages(); }},
         {"move page", [&] { a.movePage(1, 2); }},
-        {"previous", [&] { a.prevPageButtonPressed(); }},
-        {"next", [&] { a.nextPageButtonPressed(); }},
-        {"first", [&] { a.firstPageButtonPressed(); }},
-        {"last", [&] { a.lastPageButtonPressed(); }},
-        {"move first", [&] { a.vxMovePage_First(); }},
-        {"move last", [&] { a.vxMovePage_Last(); }},
-        {"move previous", [&] { a.vxMovePage_Prev(); }},
-        {"move next", [&] { a.vxMovePage_Next(); }},
+        {"previous", [&] { a.showPreviousPage(); }},
+        {"next", [&] { a.showNextPage(); }},
+        {"first", [&] { a.showFirstPage(); }},
+        {"last", [&] { a.showLastPage(); }},
+        {"move first", [&] { a.movePageToFirst(); }},
+        {"move last", [&] { a.movePageToLast(); }},
+        {"move previous", [&] { a.movePageToPrevious(); }},
+        {"move next", [&] { a.movePageToNext(); }},
     };
     for (const auto &[name, action] : actions) {
         action();
-        QVERIFY2(editor.state().slotList.isEmpty(), qPrintable(name));
-        QCOMPARE(pageState(editor.state()), QStringLiteral("page 0 of 0"));
-        QCOMPARE(editor.state().pluginMode, 0);
+        QVERIFY2(editor.document().slotList().isEmpty(), qPrintable(name));
+        QCOMPARE(editor.pageState(), QStringLiteral("page 0 of 0"));
+        QCOMPARE(editor.document().mode(), PluginMode::InsertEffect);
         QVERIFY2(editor.alerts.alerts.isEmpty(), qPrintable(name));
         QVERIFY2(refreshed.isEmpty(), qPrintable(name));
+        QVERIFY2(editor.session.document().undoStack().count() == 0, qPrintable(name));
     }
 }
 
@@ -433,19 +454,19 @@ void TestEditing::addPageAppendsEmptyPage()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
-    QStringList expected = contents(editor.state());
-    QStringList expectedOrigins = origins(editor.state());
+    editor.session.showPage(shown);
+    QStringList expected = contents(editor.document());
+    QStringList expectedOrigins = origins(editor.document());
     for (int i = firstNew; i < firstNew + newCount; ++i) {
         expected << QStringLiteral("0 -");
         expectedOrigins << QStringLiteral("%1/%2").arg(pages + 1).arg(i);
     }
 
-    editor.actions.addControlsPage();
+    editor.edits().addPage();
 
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(origins(editor.state()), expectedOrigins);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %1").arg(pages + 1));
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(origins(editor.document()), expectedOrigins);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %1").arg(pages + 1));
     QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("-"));
     QVERIFY(editor.alerts.alerts.isEmpty());
 }
@@ -474,23 +495,22 @@ void TestEditing::deletePageClosesUp()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
-    QStringList expected = contents(editor.state());
-    QStringList expectedOrigins = origins(editor.state());
+    editor.session.showPage(shown);
+    QStringList expected = contents(editor.document());
+    QStringList expectedOrigins = origins(editor.document());
     expected.remove(removedFrom, removedCount);
     expectedOrigins.remove(removedFrom, removedCount); // later slots keep theirs
 
-    editor.actions.removeControlsPage();
+    editor.edits().deletePageOnShow();
 
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(origins(editor.state()), expectedOrigins);
-    QCOMPARE(pageState(editor.state()),
-             QStringLiteral("page %1 of %2").arg(shown - 1).arg(pages - 1));
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(origins(editor.document()), expectedOrigins);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %2").arg(shown - 1).arg(pages - 1));
     QVERIFY(editor.alerts.alerts.isEmpty());
     if (mode == 0 && shown == 2) {
         // The former page 3 is page 2 now and still says where it was made.
-        QCOMPARE(editor.state().slotList[8].parameter, QStringLiteral("S16"));
-        QCOMPARE(origins(editor.state()).mid(8),
+        QCOMPARE(editor.document().slotList()[8].parameter, QStringLiteral("S16"));
+        QCOMPARE(origins(editor.document()).mid(8),
                  (QStringList{"3/16", "3/17", "3/18", "3/19", "3/20", "3/21", "3/22", "3/23"}));
     }
 }
@@ -507,15 +527,15 @@ void TestEditing::deleteHomePageRefused()
     QFETCH(int, mode);
     Editor editor;
     QVERIFY(editor.loadNamed(mode, 3));
-    const QStringList before = contents(editor.state());
-    const QStringList where = origins(editor.state());
+    const QStringList before = contents(editor.document());
+    const QStringList where = origins(editor.document());
 
-    editor.actions.removeControlsPage();
+    editor.edits().deletePageOnShow();
 
     QCOMPARE(editor.alerts.alerts, QVector<Alert>{Alert("Cannot delete first page", "Sorry!")});
-    QCOMPARE(contents(editor.state()), before);
-    QCOMPARE(origins(editor.state()), where);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page 1 of 3"));
+    QCOMPARE(contents(editor.document()), before);
+    QCOMPARE(origins(editor.document()), where);
+    QCOMPARE(editor.pageState(), QStringLiteral("page 1 of 3"));
 }
 
 void TestEditing::clearAllLeavesEmptyHomePage_data()
@@ -537,17 +557,17 @@ void TestEditing::clearAllLeavesEmptyHomePage()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
+    editor.session.showPage(shown);
     const int home = mode == 1 ? 37 : 8;
-    const QStringList homeOrigins = origins(editor.state()).mid(0, home);
+    const QStringList homeOrigins = origins(editor.document()).mid(0, home);
 
-    editor.actions.clearAllPages();
+    editor.edits().clearAllPages();
 
     QStringList expected = emptyOrder(home);
     expected.replaceInStrings(QStringLiteral("-1"), QStringLiteral("0 -"));
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(origins(editor.state()), homeOrigins);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page 1 of 1"));
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(origins(editor.document()), homeOrigins);
+    QCOMPARE(editor.pageState(), QStringLiteral("page 1 of 1"));
     QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("-"));
     QCOMPARE(editor.session.panel().totalPagesText, QStringLiteral("1 Page"));
     QVERIFY(editor.alerts.alerts.isEmpty());
@@ -593,23 +613,23 @@ void TestEditing::movePageExchangesContents()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
-    QStringList expected = contents(editor.state());
-    const QStringList where = origins(editor.state());
+    editor.session.showPage(shown);
+    QStringList expected = contents(editor.document());
+    const QStringList where = origins(editor.document());
     for (int i = 0; i < size; ++i)
         expected.swapItemsAt(fromFirst + i, toFirst + i);
 
-    QVERIFY(editor.actions.trigger(action));
+    QVERIFY(editor.edits().trigger(action));
 
-    QCOMPARE(contents(editor.state()), expected);
-    QCOMPARE(origins(editor.state()), where);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(target).arg(pages));
+    QCOMPARE(contents(editor.document()), expected);
+    QCOMPARE(origins(editor.document()), where);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %2").arg(target).arg(pages));
     // The target page is on show, holding what the source page held.
     QCOMPARE(editor.session.panel().labelText[0], QStringLiteral("S%1").arg(fromFirst));
     QVERIFY(editor.alerts.alerts.isEmpty());
 }
 
-void TestEditing::movePageAdvancesSelectionPerParameterCarried()
+void TestEditing::movePageLeavesSelectionWhereItWas()
 {
     // Page 3 holds two parameters; the home page's paged controls hold three.
     QStringList order = emptyOrder(61);
@@ -620,18 +640,18 @@ void TestEditing::movePageAdvancesSelectionPerParameterCarried()
     order[60] = QStringLiteral("5 Echo");
     Editor editor;
     QVERIFY(editor.load(1, order));
-    editor.session.populateKnobLabels(3);
-    editor.session.selectParameterRow(0);
+    editor.session.showPage(3);
+    editor.session.selectParameterRow(1);
 
-    editor.actions.vxMovePage_First();
+    editor.edits().movePageToFirst();
 
-    QCOMPARE(editor.state().slotList[1].parameter, QStringLiteral("Delta"));
-    QCOMPARE(editor.state().slotList[11].parameter, QStringLiteral("Echo"));
-    QCOMPARE(editor.state().slotList[49].parameter, QStringLiteral("Alpha"));
-    QCOMPARE(editor.state().slotList[53].parameter, QStringLiteral("Bravo"));
-    QCOMPARE(editor.state().slotList[60].parameter, QStringLiteral("Charlie"));
-    // Once per parameter carried away from page 3, not per slot nor per parameter brought back.
-    QCOMPARE(editor.selectedRow(), row(2));
+    QCOMPARE(editor.document().slotList()[1].parameter, QStringLiteral("Delta"));
+    QCOMPARE(editor.document().slotList()[11].parameter, QStringLiteral("Echo"));
+    QCOMPARE(editor.document().slotList()[49].parameter, QStringLiteral("Alpha"));
+    QCOMPARE(editor.document().slotList()[53].parameter, QStringLiteral("Bravo"));
+    QCOMPARE(editor.document().slotList()[60].parameter, QStringLiteral("Charlie"));
+    // Moving a page carries parameters between slots; it picks no parameter.
+    QCOMPARE(editor.selectedRow(), row(1));
 }
 
 void TestEditing::movePageOutsideLayoutRefused_data()
@@ -666,15 +686,15 @@ void TestEditing::movePageOutsideLayoutRefused()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
-    const QStringList before = contents(editor.state());
+    editor.session.showPage(shown);
+    const QStringList before = contents(editor.document());
 
-    QVERIFY(editor.actions.trigger(action));
+    QVERIFY(editor.edits().trigger(action));
 
     QCOMPARE(editor.alerts.alerts,
              QVector<Alert>{Alert(QStringLiteral("Sorry not possible"), detail)});
-    QCOMPARE(contents(editor.state()), before);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(shown).arg(pages));
+    QCOMPARE(contents(editor.document()), before);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %2").arg(shown).arg(pages));
 }
 
 void TestEditing::movePageOntoItselfDoesNothing_data()
@@ -699,18 +719,19 @@ void TestEditing::movePageOntoItselfDoesNothing()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
+    editor.session.showPage(shown);
     editor.session.selectParameterRow(1);
-    const QStringList before = contents(editor.state());
+    const QStringList before = contents(editor.document());
     QSignalSpy refreshed(&editor.session, &EditorSession::panelChanged);
 
-    QVERIFY(editor.actions.trigger(action));
+    QVERIFY(editor.edits().trigger(action));
 
-    QCOMPARE(contents(editor.state()), before);
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(shown).arg(pages));
+    QCOMPARE(contents(editor.document()), before);
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %2").arg(shown).arg(pages));
     QVERIFY(refreshed.isEmpty());
     QCOMPARE(editor.selectedRow(), row(1));
     QVERIFY(editor.alerts.alerts.isEmpty());
+    QVERIFY(!editor.session.hasUnsavedEdits());
 }
 
 void TestEditing::addThenDeleteRestores_data()
@@ -731,17 +752,15 @@ void TestEditing::addThenDeleteRestores()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(shown);
-    const QStringList before = contents(editor.state());
-    const QStringList where = origins(editor.state());
+    editor.session.showPage(shown);
+    const Mapping before = editor.document().mapping();
 
-    editor.actions.addControlsPage();
-    editor.actions.removeControlsPage();
+    editor.edits().addPage();
+    editor.edits().deletePageOnShow();
 
-    QCOMPARE(contents(editor.state()), before);
-    QCOMPARE(origins(editor.state()), where);
+    QCOMPARE(editor.document().mapping(), before);
     // The page before the deleted one, the former last page, is on show.
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %1").arg(pages));
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %1").arg(pages));
     QVERIFY(editor.alerts.alerts.isEmpty());
 }
 
@@ -783,17 +802,18 @@ void TestEditing::navigationClamps()
 
     Editor editor;
     QVERIFY(editor.loadNamed(mode, pages));
-    editor.session.populateKnobLabels(start);
-    const QStringList before = contents(editor.state());
+    editor.session.showPage(start);
+    const QStringList before = contents(editor.document());
     QSignalSpy refreshed(&editor.session, &EditorSession::panelChanged);
 
-    QVERIFY(editor.actions.trigger(action));
+    QVERIFY(editor.edits().trigger(action));
 
-    QCOMPARE(pageState(editor.state()), QStringLiteral("page %1 of %2").arg(page).arg(pages));
+    QCOMPARE(editor.pageState(), QStringLiteral("page %1 of %2").arg(page).arg(pages));
     QVERIFY(!refreshed.isEmpty()); // refreshed even when the page stays
     QCOMPARE(editor.session.panel().labelText[0], encoder1);
-    QCOMPARE(contents(editor.state()), before);
+    QCOMPARE(contents(editor.document()), before);
     QVERIFY(editor.alerts.alerts.isEmpty());
+    QVERIFY(!editor.session.hasUnsavedEdits()); // showing a page is not an edit
 }
 
 void TestEditing::instructions_data()
@@ -810,7 +830,7 @@ void TestEditing::instructions()
     if (loaded)
         QVERIFY(editor.loadNamed(1, 2));
 
-    QVERIFY(editor.actions.trigger(QStringLiteral("vxHelpMe")));
+    QVERIFY(editor.edits().trigger(QStringLiteral("vxHelpMe")));
 
     const QString detail = QStringLiteral(
         "1. Begin by pressing the 'Scan for plugins' button to locate available plugins on your "

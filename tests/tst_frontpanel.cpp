@@ -1,7 +1,8 @@
-#include "panel/ControlTable.h"
-#include "panel/FrontPanel.h"
-#include "panel/PanelContent.h"
-#include "panel/PanelGeometry.h"
+#include "model/PanelContent.h"
+#include "ui/ControlTable.h"
+#include "ui/ElidedLabel.h"
+#include "ui/FrontPanel.h"
+#include "ui/PanelGeometry.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -22,7 +23,6 @@ PanelContent namedContent()
     PanelContent content;
     for (int n = 0; n < ControlTable::ControlCount; ++n) {
         content.labelText[n] = QStringLiteral("P%1").arg(n);
-        content.toolTip[n] = content.labelText[n];
         content.slot[n] = 100 + n;
     }
     content.pageText = QStringLiteral("Controls 2 of 5");
@@ -30,9 +30,9 @@ PanelContent namedContent()
     return content;
 }
 
-QLabel *labelOf(const FrontPanel &panel, int controlNumber)
+ElidedLabel *labelOf(const FrontPanel &panel, int controlNumber)
 {
-    return panel.findChild<QLabel *>(ControlTable::controls().at(controlNumber).label);
+    return panel.findChild<ElidedLabel *>(ControlTable::controls().at(controlNumber).label);
 }
 
 QAbstractButton *controlOf(const FrontPanel &panel, int controlNumber)
@@ -92,12 +92,13 @@ void TestFrontPanel::clickingAControlReportsItsNumber_data()
 {
     QTest::addColumn<QString>("handler");
     QTest::addColumn<int>("controlNumber");
-    QTest::addColumn<int>("pluginMode");
+    QTest::addColumn<PluginMode>("mode");
     // Dimmed controls in insert/effect mode must still reach the editor,
     // which explains why they carry nothing.
-    for (int mode : {1, 0}) {
+    for (PluginMode mode : {PluginMode::Instrument, PluginMode::InsertEffect}) {
         for (const PanelControl &control : ControlTable::controls()) {
-            const QByteArray row = control.handler.toUtf8() + (mode ? " instrument" : " effect");
+            const QByteArray row = control.handler.toUtf8() +
+                                   (mode == PluginMode::Instrument ? " instrument" : " effect");
             QTest::newRow(row.constData()) << control.handler << control.controlNumber << mode;
         }
     }
@@ -107,11 +108,11 @@ void TestFrontPanel::clickingAControlReportsItsNumber()
 {
     QFETCH(QString, handler);
     QFETCH(int, controlNumber);
-    QFETCH(int, pluginMode);
+    QFETCH(PluginMode, mode);
 
     FrontPanel panel;
     panel.resize(1000, 460);
-    panel.setContent(namedContent(), pluginMode);
+    panel.setContent(namedContent(), mode);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
@@ -170,37 +171,41 @@ void TestFrontPanel::labelsElideLongNamesAndKeepTheFullName()
 
     PanelContent content = namedContent();
     content.labelText[controlNumber] = LongName;
-    content.toolTip[controlNumber] = LongName;
     FrontPanel panel;
     panel.resize(1000, 460);
-    panel.setContent(content, 1);
+    panel.setContent(content, PluginMode::Instrument);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-    QLabel *label = labelOf(panel, controlNumber);
+    // The label holds the whole name; only what it paints is cut short.
+    ElidedLabel *label = labelOf(panel, controlNumber);
     QVERIFY(label);
-    QVERIFY(label->text() != LongName);
-    QVERIFY(label->text().endsWith(QChar(0x2026)));
-    QVERIFY(LongName.startsWith(label->text().chopped(1)));
+    QCOMPARE(label->text(), LongName);
+    QVERIFY(label->shownText() != LongName);
+    QVERIFY(label->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(LongName.startsWith(label->shownText().chopped(1)));
     QCOMPARE(label->toolTip(), LongName);
-    QCOMPARE(label->property("fullText").toString(), LongName);
+    QCOMPARE(label->accessibleName(), LongName);
 
     // Resizing the window elides again, to the label's new width and font.
     for (const QSize size : {panel.minimumSizeHint(), QSize(1700, 780)}) {
         panel.resize(size);
-        QVERIFY(label->text().endsWith(QChar(0x2026)));
-        QVERIFY(LongName.startsWith(label->text().chopped(1)));
-        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+        QCOMPARE(label->text(), LongName);
+        QVERIFY(label->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(LongName.startsWith(label->shownText().chopped(1)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->shownText()) <=
                 label->contentsRect().width());
         QVERIFY(label->font().pixelSize() >= 8);
         QCOMPARE(label->toolTip(), LongName);
+        QCOMPARE(label->accessibleName(), LongName);
     }
 
     // A short name fits and shows whole.
     content.labelText[controlNumber] = QStringLiteral("Cutoff");
-    content.toolTip[controlNumber] = QStringLiteral("Cutoff");
-    panel.setContent(content, 1);
+    panel.setContent(content, PluginMode::Instrument);
     QCOMPARE(label->text(), QStringLiteral("Cutoff"));
+    QCOMPARE(label->shownText(), QStringLiteral("Cutoff"));
+    QCOMPARE(label->toolTip(), QStringLiteral("Cutoff"));
 }
 
 void TestFrontPanel::labelsStartAsDashesWithEmptyPageTexts()
@@ -218,53 +223,53 @@ void TestFrontPanel::labelsStartAsDashesWithEmptyPageTexts()
         QVERIFY(label->text().isEmpty());
     }
 
-    panel.setContent(namedContent(), 1);
+    panel.setContent(namedContent(), PluginMode::Instrument);
     QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("lab_PageCurrentlyDisplayed"))->text(),
              QStringLiteral("Controls 2 of 5"));
     QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("labTotalPagesIndicator"))->text(),
              QStringLiteral("6 Pages"));
     // An empty slot shows as a dash, never elided away.
-    panel.setContent(PanelContent(), 1);
+    panel.setContent(PanelContent(), PluginMode::Instrument);
     QCOMPARE(labelOf(panel, 12)->text(), QStringLiteral("-"));
+    QCOMPARE(labelOf(panel, 12)->shownText(), QStringLiteral("-"));
 }
 
 void TestFrontPanel::controlToolTipNamesSlotAndParameter()
 {
     PanelContent content;
     content.labelText[0] = LongName;
-    content.toolTip[0] = LongName;
     content.slot[0] = 37;
     FrontPanel panel;
-    panel.setContent(content, 1);
+    panel.setContent(content, PluginMode::Instrument);
     QCOMPARE(controlOf(panel, 0)->toolTip(),
              QStringLiteral("Encoder 1 \u2014 slot 37: ") + LongName);
     QCOMPARE(controlOf(panel, 1)->toolTip(),
              QStringLiteral("Encoder 2 \u2014 no slot on this page"));
     QCOMPARE(controlOf(panel, 0)->accessibleName(), QStringLiteral("Encoder 1"));
 
-    panel.setContent(content, 0);
+    panel.setContent(content, PluginMode::InsertEffect);
     QCOMPARE(controlOf(panel, 14)->toolTip(),
              QStringLiteral("Fader 3 \u2014 unavailable in Insert/Effect mode"));
 }
 
 void TestFrontPanel::insertEffectModeDimsEverythingButTheEncoders_data()
 {
-    QTest::addColumn<int>("pluginMode");
-    QTest::newRow("instrument") << 1;
-    QTest::newRow("insert/effect") << 0;
+    QTest::addColumn<PluginMode>("mode");
+    QTest::newRow("instrument") << PluginMode::Instrument;
+    QTest::newRow("insert/effect") << PluginMode::InsertEffect;
 }
 
 void TestFrontPanel::insertEffectModeDimsEverythingButTheEncoders()
 {
-    QFETCH(int, pluginMode);
+    QFETCH(PluginMode, mode);
 
     FrontPanel panel;
     panel.resize(1000, 460);
-    panel.setContent(namedContent(), pluginMode);
+    panel.setContent(namedContent(), mode);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     for (const PanelControl &control : ControlTable::controls()) {
-        const bool expected = pluginMode == 0 && control.controlNumber >= 8;
+        const bool expected = mode == PluginMode::InsertEffect && control.controlNumber >= 8;
         QAbstractButton *button = controlOf(panel, control.controlNumber);
         QCOMPARE(button->property("dimmed").toBool(), expected);
         QVERIFY(button->isEnabled());
@@ -274,12 +279,12 @@ void TestFrontPanel::insertEffectModeDimsEverythingButTheEncoders()
     // insert/effect mode is darker than the same fader in instrument mode.
     FrontPanel reference;
     reference.resize(1000, 460);
-    reference.setContent(namedContent(), 1);
+    reference.setContent(namedContent(), PluginMode::Instrument);
     reference.show();
     QVERIFY(QTest::qWaitForWindowExposed(&reference));
     const int shown = highlightLightness(controlOf(panel, 12));
     const int bright = highlightLightness(controlOf(reference, 12));
-    if (pluginMode == 0)
+    if (mode == PluginMode::InsertEffect)
         QVERIFY2(shown < bright * 0.7,
                  qPrintable(QStringLiteral("%1 vs %2").arg(shown).arg(bright)));
     else
@@ -299,10 +304,10 @@ void TestFrontPanel::warningsFollowTheirFlags()
 
     PanelContent content = namedContent();
     content.pageLimitWarning = true;
-    panel.setContent(content, 1);
+    panel.setContent(content, PluginMode::Instrument);
     QVERIFY(!pageLimit->isHidden());
     content.pageLimitWarning = false;
-    panel.setContent(content, 1);
+    panel.setContent(content, PluginMode::Instrument);
     QVERIFY(pageLimit->isHidden());
 
     panel.setFadersLocked(true);

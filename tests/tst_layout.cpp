@@ -1,7 +1,6 @@
-#include "app/EditorSession.h"
-#include "mapping/MappingReader.h"
-#include "panel/PanelActions.h"
-#include "support/AlertRecorder.h"
+#include "editor/EditorSession.h"
+#include "model/MappingReader.h"
+#include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -9,6 +8,8 @@
 
 namespace {
 const QString LogicType = QStringLiteral("Logic Built-In");
+constexpr PluginMode Instrument = PluginMode::Instrument;
+constexpr PluginMode InsertEffect = PluginMode::InsertEffect;
 
 // An order list of `count` entries. Entry i reads "<i+1> S<i>", so every slot
 // tells where it came from; entry 2 and every entry from `named` on are "-1".
@@ -68,8 +69,9 @@ bool writePlist(const QString &path, const QStringList &order, const QStringList
 struct Editor
 {
     QTemporaryDir home;
-    AlertRecorder alerts;
-    EditorSession session{home.path(), alerts};
+    PromptRecorder prompts;
+    RecordingOpener opener;
+    EditorSession session{home.path(), prompts, opener};
 
     QString addPlugin(const QString &name, const QStringList &order, const QStringList *unique,
                       const QStringList *mode)
@@ -85,14 +87,14 @@ struct Editor
                 return i;
         return -1;
     }
-    // Picks the plug-in's row and runs the table's action, as a click does.
+    // Selects the plug-in's row and picks it, as a click in the table does.
     bool pick(const QString &name)
     {
         const int row = rowOf(name);
         if (row < 0)
             return false;
         session.selectPlugin(row);
-        session.tablePluginSelected();
+        session.pickSelectedPlugin();
         return session.loadedPlugin() && session.loadedPlugin()->plugin == name;
     }
 };
@@ -107,12 +109,12 @@ QStringList textsOf(const EditorTexts &texts)
             QStringLiteral("mode cell: %1").arg(texts.modeTag)};
 }
 
-EditorTexts loadedTexts(const QString &plugin, const QString &path, int mode)
+EditorTexts loadedTexts(const QString &plugin, const QString &path, PluginMode mode)
 {
     EditorTexts texts;
     texts.screenTitle = plugin + QStringLiteral(" (") + LogicType + QStringLiteral(")");
     texts.plistLocation = path;
-    if (mode == 1) {
+    if (mode == Instrument) {
         texts.subTitle = QStringLiteral("Logic Pro Instrument Mapper");
         texts.helper =
             QStringLiteral("Editing ") + plugin + QStringLiteral(" using Instrument Mode");
@@ -137,8 +139,8 @@ private slots:
     void slotLayout();
     void modeFromFile_data();
     void modeFromFile();
-    void modeKeptWithoutCheck_data();
-    void modeKeptWithoutCheck();
+    void forcedModeIsKept_data();
+    void forcedModeIsKept();
     void parameterRowsSkipEmptyEntries();
 
     void loadingShowsHomePageAndModeTexts_data();
@@ -149,7 +151,7 @@ private slots:
 
 void TestLayout::slotLayout_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<PluginMode>("mode");
     QTest::addColumn<int>("entries"); // length of the order list
     QTest::addColumn<int>("named");   // entries from here on are "-1"
     QTest::addColumn<int>("slotCount");
@@ -159,33 +161,35 @@ void TestLayout::slotLayout_data()
     QTest::addColumn<QList<int>>("pageStarts"); // first slot of each page
 
     const QList<int> inst1{0}, inst2{0, 37}, inst3{0, 37, 49};
-    QTest::newRow("instrument 5") << 1 << 5 << 5 << 37 << 1 << 5 << 1 << inst1;
-    QTest::newRow("instrument 37") << 1 << 37 << 37 << 37 << 1 << 37 << 1 << inst1;
-    QTest::newRow("instrument 38") << 1 << 38 << 38 << 49 << 2 << 38 << 2 << inst2;
-    QTest::newRow("instrument 40") << 1 << 40 << 40 << 49 << 2 << 40 << 2 << inst2;
-    QTest::newRow("instrument 49") << 1 << 49 << 49 << 49 << 2 << 49 << 2 << inst2;
-    QTest::newRow("instrument 50") << 1 << 50 << 50 << 61 << 3 << 50 << 3 << inst3;
-    QTest::newRow("instrument empty") << 1 << 0 << 0 << 37 << 1 << 0 << 1 << inst1;
+    QTest::newRow("instrument 5") << Instrument << 5 << 5 << 37 << 1 << 5 << 1 << inst1;
+    QTest::newRow("instrument 37") << Instrument << 37 << 37 << 37 << 1 << 37 << 1 << inst1;
+    QTest::newRow("instrument 38") << Instrument << 38 << 38 << 49 << 2 << 38 << 2 << inst2;
+    QTest::newRow("instrument 40") << Instrument << 40 << 40 << 49 << 2 << 40 << 2 << inst2;
+    QTest::newRow("instrument 49") << Instrument << 49 << 49 << 49 << 2 << 49 << 2 << inst2;
+    QTest::newRow("instrument 50") << Instrument << 50 << 50 << 61 << 3 << 50 << 3 << inst3;
+    QTest::newRow("instrument empty") << Instrument << 0 << 0 << 37 << 1 << 0 << 1 << inst1;
 
     const QList<int> ie1{0}, ie2{0, 8}, ie3{0, 8, 16}, ie4{0, 8, 16, 24};
-    QTest::newRow("insert/effect 5") << 0 << 5 << 5 << 8 << 1 << 5 << 1 << ie1;
-    QTest::newRow("insert/effect 8") << 0 << 8 << 8 << 8 << 1 << 8 << 1 << ie1;
-    QTest::newRow("insert/effect 9") << 0 << 9 << 9 << 16 << 2 << 9 << 2 << ie2;
-    QTest::newRow("insert/effect 17") << 0 << 17 << 17 << 24 << 3 << 17 << 3 << ie3;
-    QTest::newRow("insert/effect empty") << 0 << 0 << 0 << 8 << 1 << 0 << 1 << ie1;
+    QTest::newRow("insert/effect 5") << InsertEffect << 5 << 5 << 8 << 1 << 5 << 1 << ie1;
+    QTest::newRow("insert/effect 8") << InsertEffect << 8 << 8 << 8 << 1 << 8 << 1 << ie1;
+    QTest::newRow("insert/effect 9") << InsertEffect << 9 << 9 << 16 << 2 << 9 << 2 << ie2;
+    QTest::newRow("insert/effect 17") << InsertEffect << 17 << 17 << 24 << 3 << 17 << 3 << ie3;
+    QTest::newRow("insert/effect empty") << InsertEffect << 0 << 0 << 8 << 1 << 0 << 1 << ie1;
 
     // Files as a save writes them: whole pages, empty slots as "-1".
     QTest::newRow("saved instrument, pages 2-3 empty")
-        << 1 << 61 << 5 << 61 << 3 << 61 << 3 << inst3;
-    QTest::newRow("saved instrument, page 3 empty") << 1 << 61 << 45 << 61 << 3 << 61 << 3 << inst3;
-    QTest::newRow("saved instrument, all empty") << 1 << 37 << 0 << 37 << 1 << 37 << 1 << inst1;
+        << Instrument << 61 << 5 << 61 << 3 << 61 << 3 << inst3;
+    QTest::newRow("saved instrument, page 3 empty")
+        << Instrument << 61 << 45 << 61 << 3 << 61 << 3 << inst3;
+    QTest::newRow("saved instrument, all empty")
+        << Instrument << 37 << 0 << 37 << 1 << 37 << 1 << inst1;
     QTest::newRow("saved insert/effect, pages 2-4 empty")
-        << 0 << 32 << 3 << 32 << 4 << 32 << 4 << ie4;
+        << InsertEffect << 32 << 3 << 32 << 4 << 32 << 4 << ie4;
 }
 
 void TestLayout::slotLayout()
 {
-    QFETCH(int, mode);
+    QFETCH(PluginMode, mode);
     QFETCH(int, entries);
     QFETCH(int, named);
     QFETCH(int, slotCount);
@@ -196,12 +200,12 @@ void TestLayout::slotLayout()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("CSParameterOrder.plist"));
-    const QStringList modeList{QString::number(mode)};
+    const QStringList modeList{QString::number(modeNumber(mode))};
     QVERIFY(writePlist(path, orderList(entries, named), nullptr, &modeList));
 
-    const MappingReader::Layout layout = MappingReader::read(path, 1, 1 - mode);
-    QCOMPARE(layout.mode, mode);
-    QCOMPARE(layout.pageCount, pageCount);
+    const Mapping mapping = MappingReader::read(path, std::nullopt).mapping;
+    QCOMPARE(mapping.mode, mode);
+    QCOMPARE(mapping.pageCount, pageCount);
 
     QStringList expected;
     for (int i = 0; i < slotCount; ++i) {
@@ -221,7 +225,7 @@ void TestLayout::slotLayout()
         }
         expected << describe(slot);
     }
-    QCOMPARE(describeAll(layout.slotList), expected);
+    QCOMPARE(describeAll(mapping.slotList), expected);
 }
 
 void TestLayout::modeFromFile_data()
@@ -230,7 +234,7 @@ void TestLayout::modeFromFile_data()
     QTest::addColumn<QStringList>("modeList"); // "#n" is the integer n
     QTest::addColumn<bool>("hasUniqueKey");
     QTest::addColumn<QStringList>("unique");
-    QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<PluginMode>("expectedMode");
 
     const QStringList plain{"-1", "1 Cutoff", "2 Pan"};
     const QStringList volume{"-1", "1 Cutoff", "3 Master Volume"};
@@ -239,28 +243,34 @@ void TestLayout::modeFromFile_data()
         const char *name;
         bool key;
         QStringList list;
-        int decided; // -1: the file leaves it to the parameter names
+        std::optional<PluginMode> decided; // none: the file leaves it to the parameter names
     };
     const StoredMode stored[] = {
-        {"mode \"1\"", true, {"1"}, 1},           {"mode \"0\"", true, {"0"}, 0},
-        {"mode \"2\"", true, {"2"}, -1},          {"empty mode list", true, {}, -1},
-        {"no mode key", false, {}, -1},           {"integer 1", true, {"#1"}, 1},
-        {"integer 0", true, {"#0"}, 0},           {"\"1\" then \"0\"", true, {"1", "0"}, 1},
-        {"\"\" then \"1\"", true, {"", "1"}, -1}, {"\" 1\"", true, {" 1"}, -1},
+        {"mode \"1\"", true, {"1"}, Instrument},
+        {"mode \"0\"", true, {"0"}, InsertEffect},
+        {"mode \"2\"", true, {"2"}, std::nullopt},
+        {"empty mode list", true, {}, std::nullopt},
+        {"no mode key", false, {}, std::nullopt},
+        {"integer 1", true, {"#1"}, Instrument},
+        {"integer 0", true, {"#0"}, InsertEffect},
+        {"\"1\" then \"0\"", true, {"1", "0"}, Instrument},
+        {"\"\" then \"1\"", true, {"", "1"}, std::nullopt},
+        {"\" 1\"", true, {" 1"}, std::nullopt},
     };
     for (const StoredMode &m : stored) {
         QTest::addRow("%s, no volume", m.name)
-            << m.key << m.list << true << plain << (m.decided < 0 ? 0 : m.decided);
+            << m.key << m.list << true << plain << m.decided.value_or(InsertEffect);
         QTest::addRow("%s, a volume", m.name)
-            << m.key << m.list << true << volume << (m.decided < 0 ? 1 : m.decided);
+            << m.key << m.list << true << volume << m.decided.value_or(Instrument);
     }
     QTest::newRow("upper-case volume is no volume")
-        << false << QStringList() << true << QStringList{"-1", "3 MASTER VOLUME"} << 0;
+        << false << QStringList() << true << QStringList{"-1", "3 MASTER VOLUME"} << InsertEffect;
     QTest::newRow("volume in an entry without a space")
-        << false << QStringList() << true << QStringList{"-1", "Volume"} << 1;
+        << false << QStringList() << true << QStringList{"-1", "Volume"} << Instrument;
     QTest::newRow("volume before the first space")
-        << false << QStringList() << true << QStringList{"-1", "Volume1 x"} << 1;
-    QTest::newRow("no unique key") << false << QStringList() << false << QStringList() << 0;
+        << false << QStringList() << true << QStringList{"-1", "Volume1 x"} << Instrument;
+    QTest::newRow("no unique key")
+        << false << QStringList() << false << QStringList() << InsertEffect;
 }
 
 void TestLayout::modeFromFile()
@@ -269,7 +279,7 @@ void TestLayout::modeFromFile()
     QFETCH(QStringList, modeList);
     QFETCH(bool, hasUniqueKey);
     QFETCH(QStringList, unique);
-    QFETCH(int, expectedMode);
+    QFETCH(PluginMode, expectedMode);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("CSParameterOrder.plist"));
@@ -278,53 +288,55 @@ void TestLayout::modeFromFile()
     QVERIFY(writePlist(path, order, hasUniqueKey ? &unique : nullptr,
                        hasModeKey ? &modeList : nullptr));
 
-    for (int currentMode : {0, 1}) {
-        const MappingReader::Layout layout = MappingReader::read(path, 1, currentMode);
-        QCOMPARE(layout.mode, expectedMode);
-        QCOMPARE(layout.slotList.size(), expectedMode == 1 ? 37 : 8);
-        QCOMPARE(layout.pageCount, 1);
-    }
+    const Mapping mapping = MappingReader::read(path, std::nullopt).mapping;
+    QCOMPARE(mapping.mode, expectedMode);
+    QCOMPARE(mapping.slotList.size(), expectedMode == Instrument ? 37 : 8);
+    QCOMPARE(mapping.pageCount, 1);
 }
 
-void TestLayout::modeKeptWithoutCheck_data()
+void TestLayout::forcedModeIsKept_data()
 {
-    QTest::addColumn<QStringList>("modeList");
-    QTest::addColumn<int>("currentMode");
-    QTest::addColumn<int>("checkMode");
+    QTest::addColumn<QStringList>("modeList"); // "#n" is the integer n
+    QTest::addColumn<PluginMode>("forcedMode");
 
-    QTest::newRow("file says instrument, insert/effect stays") << QStringList{"1"} << 0 << 0;
-    QTest::newRow("file says insert/effect, instrument stays") << QStringList{"0"} << 1 << 0;
-    QTest::newRow("no mode and a volume, insert/effect stays") << QStringList() << 0 << 0;
-    QTest::newRow("checkMode 2 is no check") << QStringList{"1"} << 0 << 2;
-    QTest::newRow("checkMode -1 is no check") << QStringList{"0"} << 1 << -1;
+    QTest::newRow("file says instrument, insert/effect stays") << QStringList{"1"} << InsertEffect;
+    QTest::newRow("file says insert/effect, instrument stays") << QStringList{"0"} << Instrument;
+    QTest::newRow("no mode and a volume, insert/effect stays") << QStringList() << InsertEffect;
+    QTest::newRow("integer 1 in the file, insert/effect stays")
+        << QStringList{"#1"} << InsertEffect;
+    QTest::newRow("integer 0 in the file, instrument stays") << QStringList{"#0"} << Instrument;
 }
 
-void TestLayout::modeKeptWithoutCheck()
+void TestLayout::forcedModeIsKept()
 {
     QFETCH(QStringList, modeList);
-    QFETCH(int, currentMode);
-    QFETCH(int, checkMode);
+    QFETCH(PluginMode, forcedMode);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("CSParameterOrder.plist"));
     const QStringList unique{"-1", "1 Volume", "2 Pan"};
-    QVERIFY(writePlist(path, {"1 Volume", "2 Pan", "-1", "4 Cutoff", "5 Resonance"}, &unique,
-                       modeList.isEmpty() ? nullptr : &modeList));
+    const QStringList order{"1 Volume", "2 Pan", "-1", "4 Cutoff", "5 Resonance"};
+    const QStringList slotsExpected{"1 Volume", "2 Pan", "0 -", "4 Cutoff", "5 Resonance", "0 -"};
+    Editor editor;
+    const QString path = editor.addPlugin(QStringLiteral("Synth"), order, &unique,
+                                          modeList.isEmpty() ? nullptr : &modeList);
+    QVERIFY(!path.isEmpty());
 
-    const MappingReader::Layout layout = MappingReader::read(path, checkMode, currentMode);
-    QCOMPARE(layout.mode, currentMode);
-    QCOMPARE(layout.slotList.size(), currentMode == 1 ? 37 : 8);
-    QCOMPARE(contentsOf(layout.slotList).mid(0, 6),
-             (QStringList{"1 Volume", "2 Pan", "0 -", "4 Cutoff", "5 Resonance", "0 -"}));
+    const Mapping mapping = MappingReader::read(path, forcedMode).mapping;
+    QCOMPARE(mapping.mode, forcedMode);
+    QCOMPARE(mapping.slotList.size(), forcedMode == Instrument ? 37 : 8);
+    QCOMPARE(contentsOf(mapping.slotList).mid(0, 6), slotsExpected);
 
-    // The session's own read keeps its mode the same way.
-    AlertRecorder alerts;
-    EditorSession session(dir.path(), alerts);
-    session.mutableState().pluginMode = currentMode;
-    session.readPlistFile(path, checkMode);
-    QCOMPARE(session.state().pluginMode, currentMode);
-    QCOMPARE(session.state().slotList.size(), currentMode == 1 ? 37 : 8);
-    QVERIFY(alerts.alerts.isEmpty());
+    // The session's mode switch lays the file out in the mode chosen the same way.
+    editor.session.scanPlugins();
+    QVERIFY(editor.pick(QStringLiteral("Synth")));
+    QVERIFY(editor.session.document().mode() != forcedMode); // the file decided the other one
+    editor.session.switchMode(forcedMode);
+    const MappingDocument &document = editor.session.document();
+    QCOMPARE(document.mode(), forcedMode);
+    QCOMPARE(document.slotList().size(), forcedMode == Instrument ? 37 : 8);
+    QCOMPARE(contentsOf(document.slotList()).mid(0, 6), slotsExpected);
+    QCOMPARE(editor.session.texts().modeTag, modeNumber(forcedMode));
+    QVERIFY(editor.prompts.alerts.isEmpty());
+    QVERIFY(editor.prompts.questions.isEmpty()); // nothing was edited, so nothing to drop
 }
 
 void TestLayout::parameterRowsSkipEmptyEntries()
@@ -334,7 +346,7 @@ void TestLayout::parameterRowsSkipEmptyEntries()
     const QStringList mode{"1"};
     QVERIFY(!editor.addPlugin(QStringLiteral("Synth"), {"1 Volume", "2 Pan"}, &unique, &mode)
                  .isEmpty());
-    editor.session.btnRunCheck();
+    editor.session.scanPlugins();
     QVERIFY(editor.pick(QStringLiteral("Synth")));
 
     const QStringList expected{"0|-|page 0|no 0", "1|Volume|page 0|no 0", "2|Pan|page 0|no 0",
@@ -355,12 +367,13 @@ void TestLayout::loadingShowsHomePageAndModeTexts_data()
     QTest::addColumn<bool>("hasModeKey");
     QTest::addColumn<QString>("storedMode");
     QTest::addColumn<bool>("volumeInOrder");
-    QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<PluginMode>("expectedMode");
 
-    QTest::newRow("file says instrument") << true << "1" << false << 1;
-    QTest::newRow("file says insert/effect despite a volume") << true << "0" << true << 0;
-    QTest::newRow("no mode, a volume") << false << "" << true << 1;
-    QTest::newRow("no mode, no volume") << false << "" << false << 0;
+    QTest::newRow("file says instrument") << true << "1" << false << Instrument;
+    QTest::newRow("file says insert/effect despite a volume")
+        << true << "0" << true << InsertEffect;
+    QTest::newRow("no mode, a volume") << false << "" << true << Instrument;
+    QTest::newRow("no mode, no volume") << false << "" << false << InsertEffect;
 }
 
 void TestLayout::loadingShowsHomePageAndModeTexts()
@@ -368,7 +381,7 @@ void TestLayout::loadingShowsHomePageAndModeTexts()
     QFETCH(bool, hasModeKey);
     QFETCH(QString, storedMode);
     QFETCH(bool, volumeInOrder);
-    QFETCH(int, expectedMode);
+    QFETCH(PluginMode, expectedMode);
 
     // 50 entries: three pages in instrument mode, seven in insert/effect mode.
     QStringList order = orderList(50, 50);
@@ -376,141 +389,164 @@ void TestLayout::loadingShowsHomePageAndModeTexts()
         order[0] = QStringLiteral("1 Volume");
     const QStringList modeList{storedMode};
     Editor editor;
+    EditorSession &session = editor.session;
     const QString plugin = QStringLiteral("Synth One");
     // No unique list: picking the plug-in stamps one from the order list.
     const QString path = editor.addPlugin(plugin, order, nullptr, hasModeKey ? &modeList : nullptr);
     QVERIFY(!path.isEmpty());
-    editor.session.btnRunCheck();
+    session.scanPlugins();
     QVERIFY(editor.pick(plugin));
 
-    const MappingState &state = editor.session.state();
-    QCOMPARE(state.pluginMode, expectedMode);
-    QCOMPARE(state.pageCount, expectedMode == 1 ? 3 : 7);
-    QCOMPARE(state.slotList.size(), expectedMode == 1 ? 61 : 56);
-    QCOMPARE(state.currentPage, 1);
-    QCOMPARE(editor.session.selectedParameterRow(), std::optional<int>(0));
-    QCOMPARE(textsOf(editor.session.texts()), textsOf(loadedTexts(plugin, path, expectedMode)));
-    QCOMPARE(editor.session.panel().pageText,
-             expectedMode == 1 ? QStringLiteral("Home Page") : QStringLiteral("Page 1 of 7"));
+    const MappingDocument &document = session.document();
+    const bool instrument = expectedMode == Instrument;
+    QCOMPARE(document.mode(), expectedMode);
+    QCOMPARE(document.pageCount(), instrument ? 3 : 7);
+    QCOMPARE(document.slotList().size(), instrument ? 61 : 56);
+    QCOMPARE(session.currentPage(), 1);
+    QCOMPARE(session.selectedParameterRow(), std::optional<int>(0));
+    QCOMPARE(textsOf(session.texts()), textsOf(loadedTexts(plugin, path, expectedMode)));
+    QCOMPARE(session.panel().pageText,
+             instrument ? QStringLiteral("Home Page") : QStringLiteral("Page 1 of 7"));
     const QString firstName = volumeInOrder ? QStringLiteral("Volume") : QStringLiteral("S0");
-    QCOMPARE(editor.session.panel().labelText[0], firstName);
+    QCOMPARE(session.panel().labelText[0], firstName);
 
     // Edits, another page and another row; picking the same row again reloads it all.
-    PanelActions actions(editor.session);
-    editor.session.selectParameterRow(3);
-    actions.clickControl(0);
-    QCOMPARE(state.slotList[0].parameter, QStringLiteral("S3"));
-    actions.nextPageButtonPressed();
-    editor.session.selectParameterRow(4);
-    QCOMPARE(state.currentPage, 2);
+    session.selectParameterRow(3);
+    session.clickControl(0);
+    QCOMPARE(document.slotList()[0].parameter, QStringLiteral("S3"));
+    session.edits().showNextPage();
+    session.selectParameterRow(4);
+    QCOMPARE(session.currentPage(), 2);
+    QVERIFY(session.hasUnsavedEdits());
 
     // The table sorted by number, highest first: row 0 as shown is the one selected.
-    editor.session.parameterView().sort(ParameterListModel::NumberColumn, Qt::DescendingOrder);
-    editor.session.tablePluginSelected();
-    QCOMPARE(state.slotList[0].parameter, firstName);
-    QCOMPARE(state.currentPage, 1);
-    QCOMPARE(editor.session.selectedParameterRow(), std::optional<int>(0));
-    QCOMPARE(editor.session.parameterView().index(0, ParameterListModel::NumberColumn).data(),
+    session.parameterView().sort(ParameterListModel::NumberColumn, Qt::DescendingOrder);
+    session.pickSelectedPlugin();
+    QCOMPARE(editor.prompts.questions,
+             (QVector<QPair<QString, QString>>{
+                 {"Discard unsaved changes?",
+                  "The mapping of Synth One has changes that have not been saved. "
+                  "Reading the file again will drop them."}}));
+    QCOMPARE(document.slotList()[0].parameter, firstName);
+    QCOMPARE(session.currentPage(), 1);
+    QVERIFY(!session.hasUnsavedEdits());
+    QVERIFY(!session.document().undoStack().canUndo()); // the reload starts a new history
+    QCOMPARE(session.selectedParameterRow(), std::optional<int>(0));
+    QCOMPARE(session.parameterView().index(0, ParameterListModel::NumberColumn).data(),
              QVariant(QStringLiteral("50")));
-    QCOMPARE(textsOf(editor.session.texts()), textsOf(loadedTexts(plugin, path, expectedMode)));
-    QVERIFY(editor.alerts.alerts.isEmpty());
+    QCOMPARE(textsOf(session.texts()), textsOf(loadedTexts(plugin, path, expectedMode)));
+    QVERIFY(editor.prompts.alerts.isEmpty());
 }
 
 void TestLayout::modeSwitchReadsFileAgainInOtherGeometry()
 {
     Editor editor;
+    EditorSession &session = editor.session;
     const QString plugin = QStringLiteral("Delay");
     const QStringList modeList{"0"};
     const QString path = editor.addPlugin(plugin, orderList(20, 20), nullptr, &modeList);
     QVERIFY(!path.isEmpty());
-    editor.session.btnRunCheck();
+    session.scanPlugins();
     QVERIFY(editor.pick(plugin));
-    const MappingState &state = editor.session.state();
-    QCOMPARE(state.pluginMode, 0);
-    QCOMPARE(state.slotList.size(), 24);
+    const MappingDocument &document = session.document();
+    QCOMPARE(document.mode(), InsertEffect);
+    QCOMPARE(document.slotList().size(), 24);
     const QByteArray stamped = TestFiles::read(path);
 
     // An unsaved edit on page 2, then the user picks instrument mode.
-    PanelActions actions(editor.session);
-    editor.session.populateKnobLabels(2);
-    editor.session.selectParameterRow(5);
-    actions.clickControl(0);
-    QCOMPARE(state.slotList[8].parameter, QStringLiteral("S5"));
+    session.showPage(2);
+    session.selectParameterRow(5);
+    session.clickControl(0);
+    QCOMPARE(document.slotList()[8].parameter, QStringLiteral("S5"));
 
-    editor.session.vxPluginMode_Changed(1);
-    QCOMPARE(state.pluginMode, 1);
-    QCOMPARE(state.pageCount, 1);
-    QCOMPARE(state.slotList.size(), 37);
-    QCOMPARE(state.slotList[8].parameter, QStringLiteral("S8")); // the edit is gone
-    QCOMPARE(state.slotList[19].vexlanPage, 1);
-    QCOMPARE(state.slotList[20].parameter, QStringLiteral("-"));
-    QCOMPARE(state.currentPage, 1);
-    QCOMPARE(editor.session.selectedParameterRow(), std::optional<int>(0));
-    QCOMPARE(editor.session.panel().pageText, QStringLiteral("Home Page"));
-    QCOMPARE(editor.session.panel().labelText[19], QStringLiteral("S19")); // fader 8
-    QCOMPARE(textsOf(editor.session.texts()), textsOf(loadedTexts(plugin, path, 1)));
+    session.switchMode(Instrument);
+    const QVector<QPair<QString, QString>> asked{
+        {"Discard unsaved changes?",
+         "The mapping of Delay has changes that have not been saved. "
+         "Switching the mode reads the file again and will drop them."}};
+    QCOMPARE(editor.prompts.questions, asked);
+    QCOMPARE(document.mode(), Instrument);
+    QCOMPARE(document.pageCount(), 1);
+    QCOMPARE(document.slotList().size(), 37);
+    QCOMPARE(document.slotList()[8].parameter, QStringLiteral("S8")); // the edit is gone
+    QVERIFY(!session.hasUnsavedEdits());
+    QVERIFY(!session.document().undoStack().canUndo());
+    QCOMPARE(document.slotList()[19].vexlanPage, 1);
+    QCOMPARE(document.slotList()[20].parameter, QStringLiteral("-"));
+    QCOMPARE(session.currentPage(), 1);
+    QCOMPARE(session.selectedParameterRow(), std::optional<int>(0));
+    QCOMPARE(session.panel().pageText, QStringLiteral("Home Page"));
+    QCOMPARE(session.panel().labelText[19], QStringLiteral("S19")); // fader 8
+    QCOMPARE(textsOf(session.texts()), textsOf(loadedTexts(plugin, path, Instrument)));
 
     // Back to insert/effect mode: 8-slot pages again, from the file.
-    editor.session.vxPluginMode_Changed(0);
-    QCOMPARE(state.pluginMode, 0);
-    QCOMPARE(state.pageCount, 3);
-    QCOMPARE(state.slotList.size(), 24);
-    QCOMPARE(state.slotList[19].vexlanPage, 3);
-    QCOMPARE(state.slotList[19].vexlanControlNo, 19);
-    QCOMPARE(state.currentPage, 1);
-    QCOMPARE(textsOf(editor.session.texts()), textsOf(loadedTexts(plugin, path, 0)));
+    session.switchMode(InsertEffect);
+    QCOMPARE(document.mode(), InsertEffect);
+    QCOMPARE(document.pageCount(), 3);
+    QCOMPARE(document.slotList().size(), 24);
+    QCOMPARE(document.slotList()[19].vexlanPage, 3);
+    QCOMPARE(document.slotList()[19].vexlanControlNo, 19);
+    QCOMPARE(session.currentPage(), 1);
+    QCOMPARE(textsOf(session.texts()), textsOf(loadedTexts(plugin, path, InsertEffect)));
 
     // The mode picked is not written anywhere.
     QCOMPARE(TestFiles::read(path), stamped);
-    QVERIFY(editor.alerts.alerts.isEmpty());
+    QVERIFY(editor.prompts.alerts.isEmpty());
+    QCOMPARE(editor.prompts.questions, asked); // the switch back had nothing to drop
 }
 
 void TestLayout::nothingLoadedOrNothingPicked()
 {
     Editor editor;
+    EditorSession &session = editor.session;
     const QStringList modeList{"1"};
     QVERIFY(!editor.addPlugin(QStringLiteral("Synth"), orderList(40, 40), nullptr, &modeList)
                  .isEmpty());
-    const MappingState &state = editor.session.state();
+    const MappingDocument &document = session.document();
     auto summary = [&] {
         QStringList out{
             QStringLiteral("mode %1, pages %2, page %3, slots %4")
-                .arg(state.pluginMode)
-                .arg(state.pageCount)
-                .arg(state.currentPage)
-                .arg(state.slotList.size()),
-            QStringLiteral("loaded: %1").arg(bool(editor.session.loadedPlugin())),
-            QStringLiteral("parameter rows: %1").arg(editor.session.parameters().rowCount())};
-        return out + textsOf(editor.session.texts());
+                .arg(modeNumber(document.mode()))
+                .arg(document.pageCount())
+                .arg(session.currentPage())
+                .arg(document.slotList().size()),
+            QStringLiteral("loaded: %1").arg(bool(session.loadedPlugin())),
+            QStringLiteral("parameter rows: %1").arg(session.parameters().rowCount())};
+        return out + textsOf(session.texts());
     };
     // Before the scan, and after it with no row picked.
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1)
-            editor.session.btnRunCheck();
+            session.scanPlugins();
         const QStringList before = summary();
         QCOMPARE(before.first(), QStringLiteral("mode 0, pages 0, page 0, slots 0"));
-        editor.session.tablePluginSelected();
+        session.pickSelectedPlugin();
         QCOMPARE(summary(), before);
-        editor.session.vxPluginMode_Changed(1);
+        session.switchMode(Instrument);
         QCOMPARE(summary(), before);
-        editor.session.vxPluginMode_Changed(0);
+        session.switchMode(InsertEffect);
         QCOMPARE(summary(), before);
     }
+    // Selecting the row alone loads nothing: the pick does.
+    const QStringList unpicked = summary();
+    session.selectPlugin(editor.rowOf(QStringLiteral("Synth")));
+    QCOMPARE(summary(), unpicked);
 
-    // Loaded, with an edit; then the row is unselected: the action keeps it all.
+    // Loaded, with an edit; then the row is unselected: the pick keeps it all.
     QVERIFY(editor.pick(QStringLiteral("Synth")));
-    PanelActions actions(editor.session);
-    editor.session.selectParameterRow(2);
-    actions.clickControl(12);
-    const QStringList edited = contentsOf(state.slotList);
-    const EditorTexts texts = editor.session.texts();
-    editor.session.catalogueSelection().clearSelection();
-    editor.session.tablePluginSelected();
-    QCOMPARE(contentsOf(state.slotList), edited);
-    QCOMPARE(state.slotList[12].parameter, QStringLiteral("S1"));
-    QCOMPARE(textsOf(editor.session.texts()), textsOf(texts));
-    QCOMPARE(editor.session.loadedPlugin()->plugin, QStringLiteral("Synth"));
-    QVERIFY(editor.alerts.alerts.isEmpty());
+    session.selectParameterRow(2);
+    session.clickControl(12);
+    const QStringList edited = contentsOf(document.slotList());
+    const EditorTexts texts = session.texts();
+    session.catalogueSelection().clearSelection();
+    session.pickSelectedPlugin();
+    QCOMPARE(contentsOf(document.slotList()), edited);
+    QCOMPARE(document.slotList()[12].parameter, QStringLiteral("S1"));
+    QVERIFY(session.hasUnsavedEdits());
+    QCOMPARE(textsOf(session.texts()), textsOf(texts));
+    QCOMPARE(session.loadedPlugin()->plugin, QStringLiteral("Synth"));
+    QVERIFY(editor.prompts.alerts.isEmpty());
+    QVERIFY(editor.prompts.questions.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLayout)

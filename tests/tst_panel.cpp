@@ -1,8 +1,8 @@
-#include "app/EditorSession.h"
-#include "chart/ChartText.h"
-#include "panel/ControlTable.h"
-#include "panel/PanelContent.h"
-#include "support/AlertRecorder.h"
+#include "editor/EditorSession.h"
+#include "model/ChartText.h"
+#include "model/ControllerLayout.h"
+#include "model/PanelContent.h"
+#include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
 #include <QRegularExpression>
@@ -13,48 +13,65 @@
 #include <climits>
 
 namespace {
+constexpr PluginMode Instrument = PluginMode::Instrument;
+constexpr PluginMode InsertEffect = PluginMode::InsertEffect;
+constexpr int ControlCount = ControllerLayout::ControlCount;
+
 QString slotName(int slot)
 {
     return QStringLiteral("S%1").arg(slot);
 }
 
 // A laid-out mapping of `pages` pages whose slot i holds the parameter "S<i>".
-MappingState layoutOf(int mode, int pages)
+Mapping layoutOf(PluginMode mode, int pages)
 {
-    MappingState state;
-    state.pluginMode = mode;
-    state.pageCount = pages;
-    state.currentPage = 1;
-    const int slotCount = mode == 1 ? 12 * pages + 25 : 8 * pages;
+    Mapping mapping;
+    mapping.mode = mode;
+    mapping.pageCount = pages;
+    const int slotCount = mode == Instrument ? 12 * pages + 25 : 8 * pages;
     for (int i = 0; i < slotCount; ++i) {
         ParameterEntry slot;
         slot.paramNum = QString::number(i + 1);
         slot.parameter = slotName(i);
         slot.vexlanControlNo = i;
-        state.slotList.append(slot);
+        mapping.slotList.append(slot);
     }
-    return state;
+    return mapping;
 }
 
-QStringList texts(const std::array<QString, ControlTable::ControlCount> &labels)
+QStringList texts(const std::array<QString, ControlCount> &labels)
 {
     return QStringList(labels.begin(), labels.end());
 }
 
-// What the labels show, by control number: encoders and buttons from their
-// first slots (-1: the family reads "-"), the home-page families from slots
-// 12-36 when `homeFamilies` is set.
-QStringList expectedLabels(int encoderFirst, int buttonFirst, bool homeFamilies)
+QList<int> slotsOf(const std::array<int, ControlCount> &shown)
+{
+    return QList<int>(shown.begin(), shown.end());
+}
+
+// The slot each control shows, by control number: encoders and buttons from
+// their first slots (-1: the family shows none), the home-page families
+// slots 12-36 when `homeFamilies` is set.
+QList<int> expectedSlots(int encoderFirst, int buttonFirst, bool homeFamilies)
+{
+    QList<int> shown;
+    for (int c = 0; c < ControlCount; ++c) {
+        if (c < 8)
+            shown << encoderFirst + c;
+        else if (c < 12)
+            shown << (buttonFirst < 0 ? -1 : buttonFirst + c - 8);
+        else
+            shown << (homeFamilies ? c : -1);
+    }
+    return shown;
+}
+
+// What the labels show for those slots: "S<slot>", or "-" for none.
+QStringList expectedLabels(const QList<int> &shown)
 {
     QStringList labels;
-    for (int c = 0; c < ControlTable::ControlCount; ++c) {
-        if (c < 8)
-            labels << slotName(encoderFirst + c);
-        else if (c < 12)
-            labels << (buttonFirst < 0 ? QStringLiteral("-") : slotName(buttonFirst + c - 8));
-        else
-            labels << (homeFamilies ? slotName(c) : QStringLiteral("-"));
-    }
+    for (int slot : shown)
+        labels << (slot < 0 ? QStringLiteral("-") : slotName(slot));
     return labels;
 }
 
@@ -129,6 +146,11 @@ class TestPanel : public QObject
 {
     Q_OBJECT
 private slots:
+    void controlSlots_data();
+    void controlSlots();
+    void sectionsCoverEverySlotOnce_data();
+    void sectionsCoverEverySlotOnce();
+
     void pageTexts_data();
     void pageTexts();
     void slotsShownOnPage_data();
@@ -145,42 +167,135 @@ private slots:
     void chartFollowsMappingNotPageShown();
 };
 
+void TestPanel::controlSlots_data()
+{
+    QTest::addColumn<PluginMode>("mode");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("slot"); // -1: the mode puts nothing on the control
+
+    // Instrument: the home-page families keep their slot whatever page is on show.
+    for (int page : {1, 2, 7})
+        QTest::addRow("instrument fader 3 on page %d", page) << Instrument << page << 14 << 14;
+    QTest::newRow("instrument LED button 8 on page 3") << Instrument << 3 << 36 << 36;
+    QTest::newRow("instrument encoder 1 on home page") << Instrument << 1 << 0 << 0;
+    QTest::newRow("instrument encoder 1 on page 2") << Instrument << 2 << 0 << 37;
+    QTest::newRow("instrument encoder 1 on page 3") << Instrument << 3 << 0 << 49;
+    QTest::newRow("instrument button 4 on home page") << Instrument << 1 << 11 << 11;
+    QTest::newRow("instrument button 4 on page 3") << Instrument << 3 << 11 << 60;
+    QTest::newRow("instrument past the last control") << Instrument << 1 << 37 << -1;
+
+    // Insert/effect: eight encoders per page and nothing else.
+    QTest::newRow("insert/effect encoder 3 on page 1") << InsertEffect << 1 << 2 << 2;
+    QTest::newRow("insert/effect encoder 3 on page 2") << InsertEffect << 2 << 2 << 10;
+    QTest::newRow("insert/effect encoder 8 on page 4") << InsertEffect << 4 << 7 << 31;
+    QTest::newRow("insert/effect button 1") << InsertEffect << 2 << 8 << -1;
+    QTest::newRow("insert/effect fader 1 on page 1") << InsertEffect << 1 << 12 << -1;
+    QTest::newRow("insert/effect fader 3 on page 2") << InsertEffect << 2 << 14 << -1;
+    QTest::newRow("insert/effect LED button 8") << InsertEffect << 1 << 36 << -1;
+    QTest::newRow("insert/effect before the first control") << InsertEffect << 1 << -1 << -1;
+}
+
+void TestPanel::controlSlots()
+{
+    QFETCH(PluginMode, mode);
+    QFETCH(int, page);
+    QFETCH(int, control);
+    QFETCH(int, slot);
+
+    QCOMPARE(ControllerLayout::slotOfControl(mode, page, control), slot);
+    if (slot < 0)
+        return;
+    // The panel shows that slot under the control when the page is on show.
+    const PanelContent panel = PanelContent::forPage(layoutOf(mode, 7), page);
+    QCOMPARE(panel.slot[control], slot);
+    QCOMPARE(panel.labelText[control], slotName(slot));
+}
+
+void TestPanel::sectionsCoverEverySlotOnce_data()
+{
+    QTest::addColumn<PluginMode>("mode");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("slotCount");
+
+    QTest::newRow("instrument 1 page") << Instrument << 1 << 37;
+    QTest::newRow("instrument 3 pages") << Instrument << 3 << 61;
+    QTest::newRow("instrument 26 pages") << Instrument << 26 << 337;
+    QTest::newRow("insert/effect 1 page") << InsertEffect << 1 << 8;
+    QTest::newRow("insert/effect 2 pages") << InsertEffect << 2 << 16;
+    QTest::newRow("insert/effect 40 pages") << InsertEffect << 40 << 320;
+    QTest::newRow("instrument no pages") << Instrument << 0 << 0;
+    QTest::newRow("insert/effect no pages") << InsertEffect << 0 << 0;
+}
+
+void TestPanel::sectionsCoverEverySlotOnce()
+{
+    QFETCH(PluginMode, mode);
+    QFETCH(int, pages);
+    QFETCH(int, slotCount);
+
+    QCOMPARE(ControllerLayout::slotCount(mode, pages), slotCount);
+    // How often each slot is covered; every slot once, nothing outside the layout.
+    QList<int> covered(slotCount, 0);
+    QStringList outside;
+    int lastPage = 1;
+    for (const ControllerLayout::Section &section : ControllerLayout::sections(mode, pages)) {
+        QVERIFY2(section.firstSlot <= section.lastSlot,
+                 qPrintable(QStringLiteral("page %1 slots %2-%3")
+                                .arg(section.page)
+                                .arg(section.firstSlot)
+                                .arg(section.lastSlot)));
+        QVERIFY(section.page >= lastPage); // page by page
+        lastPage = section.page;
+        for (int s = section.firstSlot; s <= section.lastSlot; ++s) {
+            if (s < 0 || s >= slotCount)
+                outside << QString::number(s);
+            else
+                covered[s] += 1;
+            // A section lies on the page it is listed for.
+            QCOMPARE(ControllerLayout::pageOfSlot(mode, s), section.page);
+        }
+    }
+    QCOMPARE(outside, QStringList());
+    QCOMPARE(covered, QList<int>(slotCount, 1));
+}
+
 void TestPanel::pageTexts_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<PluginMode>("mode");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("pageText");
     QTest::addColumn<QString>("totalText");
     QTest::addColumn<bool>("warning");
 
-    QTest::newRow("instrument 1 of 1") << 1 << 1 << 1 << "Home Page"
+    QTest::newRow("instrument 1 of 1") << Instrument << 1 << 1 << "Home Page"
                                        << "1 Page" << false;
-    QTest::newRow("instrument 2 of 3") << 1 << 3 << 2 << "Controls 1 of 2"
+    QTest::newRow("instrument 2 of 3") << Instrument << 3 << 2 << "Controls 1 of 2"
                                        << "3 Pages" << false;
-    QTest::newRow("instrument 3 of 3") << 1 << 3 << 3 << "Controls 2 of 2"
+    QTest::newRow("instrument 3 of 3") << Instrument << 3 << 3 << "Controls 2 of 2"
                                        << "3 Pages" << false;
-    QTest::newRow("instrument 1 of 2") << 1 << 2 << 1 << "Home Page"
+    QTest::newRow("instrument 1 of 2") << Instrument << 2 << 1 << "Home Page"
                                        << "2 Pages" << false;
-    QTest::newRow("instrument 25 pages") << 1 << 25 << 25 << "Controls 24 of 24"
+    QTest::newRow("instrument 25 pages") << Instrument << 25 << 25 << "Controls 24 of 24"
                                          << "25 Pages" << false;
-    QTest::newRow("instrument 26 pages, home") << 1 << 26 << 1 << "Home Page"
+    QTest::newRow("instrument 26 pages, home") << Instrument << 26 << 1 << "Home Page"
                                                << "26 Pages" << true;
-    QTest::newRow("instrument 26 pages, last") << 1 << 26 << 26 << "Controls 25 of 25"
+    QTest::newRow("instrument 26 pages, last") << Instrument << 26 << 26 << "Controls 25 of 25"
                                                << "26 Pages" << true;
-    QTest::newRow("insert/effect 1 of 1") << 0 << 1 << 1 << "Page 1 of 1"
+    QTest::newRow("insert/effect 1 of 1") << InsertEffect << 1 << 1 << "Page 1 of 1"
                                           << "1 Page" << false;
-    QTest::newRow("insert/effect 3 of 3") << 0 << 3 << 3 << "Page 3 of 3"
+    QTest::newRow("insert/effect 3 of 3") << InsertEffect << 3 << 3 << "Page 3 of 3"
                                           << "3 Pages" << false;
-    QTest::newRow("insert/effect 26 pages") << 0 << 26 << 2 << "Page 2 of 26"
+    QTest::newRow("insert/effect 26 pages") << InsertEffect << 26 << 2 << "Page 2 of 26"
                                             << "26 Pages" << false;
-    QTest::newRow("insert/effect 40 pages") << 0 << 40 << 40 << "Page 40 of 40"
+    QTest::newRow("insert/effect 40 pages") << InsertEffect << 40 << 40 << "Page 40 of 40"
                                             << "40 Pages" << false;
 }
 
 void TestPanel::pageTexts()
 {
-    QFETCH(int, mode);
+    QFETCH(PluginMode, mode);
     QFETCH(int, pages);
     QFETCH(int, page);
     QFETCH(QString, pageText);
@@ -195,63 +310,64 @@ void TestPanel::pageTexts()
 
 void TestPanel::slotsShownOnPage_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<PluginMode>("mode");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("encoderFirst");
-    QTest::addColumn<int>("buttonFirst"); // -1: the buttons read "-"
+    QTest::addColumn<int>("buttonFirst"); // -1: the buttons show no slot and read "-"
 
-    QTest::newRow("instrument 1 of 1") << 1 << 1 << 1 << 0 << 8;
-    QTest::newRow("instrument 1 of 3") << 1 << 3 << 1 << 0 << 8;
-    QTest::newRow("instrument 2 of 3") << 1 << 3 << 2 << 37 << 45;
-    QTest::newRow("instrument 3 of 3") << 1 << 3 << 3 << 49 << 57;
-    QTest::newRow("instrument 26 of 26") << 1 << 26 << 26 << 325 << 333;
-    QTest::newRow("insert/effect 1 of 3") << 0 << 3 << 1 << 0 << -1;
-    QTest::newRow("insert/effect 2 of 3") << 0 << 3 << 2 << 8 << -1;
-    QTest::newRow("insert/effect 3 of 3") << 0 << 3 << 3 << 16 << -1;
+    QTest::newRow("instrument 1 of 1") << Instrument << 1 << 1 << 0 << 8;
+    QTest::newRow("instrument 1 of 3") << Instrument << 3 << 1 << 0 << 8;
+    QTest::newRow("instrument 2 of 3") << Instrument << 3 << 2 << 37 << 45;
+    QTest::newRow("instrument 3 of 3") << Instrument << 3 << 3 << 49 << 57;
+    QTest::newRow("instrument 26 of 26") << Instrument << 26 << 26 << 325 << 333;
+    QTest::newRow("insert/effect 1 of 3") << InsertEffect << 3 << 1 << 0 << -1;
+    QTest::newRow("insert/effect 2 of 3") << InsertEffect << 3 << 2 << 8 << -1;
+    QTest::newRow("insert/effect 3 of 3") << InsertEffect << 3 << 3 << 16 << -1;
 }
 
 void TestPanel::slotsShownOnPage()
 {
-    QFETCH(int, mode);
+    QFETCH(PluginMode, mode);
     QFETCH(int, pages);
     QFETCH(int, page);
     QFETCH(int, encoderFirst);
     QFETCH(int, buttonFirst);
 
     const PanelContent panel = PanelContent::forPage(layoutOf(mode, pages), page);
-    const QStringList expected = expectedLabels(encoderFirst, buttonFirst, mode == 1);
-    QCOMPARE(texts(panel.labelText), expected);
-    QCOMPARE(texts(panel.toolTip), expected);
+    const QList<int> expected = expectedSlots(encoderFirst, buttonFirst, mode == Instrument);
+    QCOMPARE(slotsOf(panel.slot), expected);
+    QCOMPARE(texts(panel.labelText), expectedLabels(expected));
 }
 
 void TestPanel::emptySlotShowsDash_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<PluginMode>("mode");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("emptySlot");
     QTest::addColumn<int>("control");
 
-    QTest::newRow("instrument home encoder 4") << 1 << 2 << 1 << 3 << 3;
-    QTest::newRow("instrument page 2 button 2") << 1 << 2 << 2 << 46 << 9;
-    QTest::newRow("instrument page 2 LED 8") << 1 << 2 << 2 << 36 << 36;
-    QTest::newRow("insert/effect page 2 encoder 8") << 0 << 2 << 2 << 15 << 7;
+    QTest::newRow("instrument home encoder 4") << Instrument << 2 << 1 << 3 << 3;
+    QTest::newRow("instrument page 2 button 2") << Instrument << 2 << 2 << 46 << 9;
+    QTest::newRow("instrument page 2 LED 8") << Instrument << 2 << 2 << 36 << 36;
+    QTest::newRow("insert/effect page 2 encoder 8") << InsertEffect << 2 << 2 << 15 << 7;
 }
 
 void TestPanel::emptySlotShowsDash()
 {
-    QFETCH(int, mode);
+    QFETCH(PluginMode, mode);
     QFETCH(int, pages);
     QFETCH(int, page);
     QFETCH(int, emptySlot);
     QFETCH(int, control);
 
-    MappingState state = layoutOf(mode, pages);
-    state.slotList[emptySlot] = ParameterEntry::empty(page, emptySlot);
-    const PanelContent panel = PanelContent::forPage(state, page);
+    Mapping mapping = layoutOf(mode, pages);
+    mapping.slotList[emptySlot] = ParameterEntry::empty(page, emptySlot);
+    const PanelContent panel = PanelContent::forPage(mapping, page);
     QCOMPARE(panel.labelText[control], QStringLiteral("-"));
-    QCOMPARE(panel.toolTip[control], QStringLiteral("-"));
+    // The control still shows that slot: it is empty, not missing.
+    QCOMPARE(panel.slot[control], emptySlot);
     // Its neighbours still show their names.
     const int neighbour = control == 0 ? 1 : control - 1;
     QVERIFY(panel.labelText[neighbour].startsWith(QLatin1Char('S')));
@@ -259,11 +375,11 @@ void TestPanel::emptySlotShowsDash()
 
 void TestPanel::pageOutsideLayoutReadsDash_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<PluginMode>("mode");
     QTest::addColumn<int>("page");
 
-    for (int mode : {1, 0}) {
-        const char *name = mode == 1 ? "instrument" : "insert/effect";
+    for (PluginMode mode : {Instrument, InsertEffect}) {
+        const char *name = mode == Instrument ? "instrument" : "insert/effect";
         for (int page : {0, -1, 4, 1000000, INT_MAX})
             QTest::addRow("%s page %d of 3", name, page) << mode << page;
     }
@@ -271,61 +387,64 @@ void TestPanel::pageOutsideLayoutReadsDash_data()
 
 void TestPanel::pageOutsideLayoutReadsDash()
 {
-    QFETCH(int, mode);
+    QFETCH(PluginMode, mode);
     QFETCH(int, page);
 
     const PanelContent panel = PanelContent::forPage(layoutOf(mode, 3), page);
     // The encoders and buttons follow the page, and such a page holds no slot of
     // the layout: they must not borrow the names of other slots (in instrument
     // mode page 0 is not the home page, so the faders' slots must not show there).
-    const int paged = mode == 1 ? 12 : ControlTable::ControlCount;
-    const QStringList dashes(paged, QStringLiteral("-"));
-    QCOMPARE(texts(panel.labelText).mid(0, paged), dashes);
-    QCOMPARE(texts(panel.toolTip).mid(0, paged), dashes);
+    const int paged = mode == Instrument ? 12 : ControlCount;
+    QCOMPARE(texts(panel.labelText).mid(0, paged), QStringList(paged, QStringLiteral("-")));
+    QCOMPARE(slotsOf(panel.slot).mid(0, paged), QList<int>(paged, -1));
 }
 
 void TestPanel::labelIndexIsControlNumber()
 {
-    // The panel's labels are found by name; each name sits at its control number.
-    const PanelContent panel = PanelContent::forPage(layoutOf(1, 2), 2);
+    // Each control the user names sits at its control number in the panel's labels.
+    const PanelContent panel = PanelContent::forPage(layoutOf(Instrument, 2), 2);
     const QList<QPair<QString, QString>> labels{
-        {"vxControl1", "S37"},  {"vxControl8", "S44"},   {"vx_lab_Btn1", "S45"},
-        {"vx_lab_Btn4", "S48"}, {"vx_lab_Fade1", "S12"}, {"vx_lab_Fade9", "S20"},
-        {"vx_lab_Enc1", "S21"}, {"vx_lab_Enc8", "S28"},  {"vx_lab_LED1", "S29"},
-        {"vx_lab_LED8", "S36"},
+        {"Encoder 1", "S37"},    {"Encoder 8", "S44"},  {"Button 1", "S45"},
+        {"Button 4", "S48"},     {"Fader 1", "S12"},    {"Fader 9", "S20"},
+        {"Pan knob 1", "S21"},   {"Pan knob 8", "S28"}, {"LED button 1", "S29"},
+        {"LED button 8", "S36"},
     };
-    for (const auto &[label, shown] : labels) {
-        const PanelControl *control = ControlTable::byLabel(label);
-        QVERIFY2(control, qPrintable(label));
-        QCOMPARE(panel.labelText[control->controlNumber], shown);
+    QStringList names;
+    for (int control = 0; control < ControlCount; ++control)
+        names << ControllerLayout::controlName(control);
+    for (const auto &[name, shown] : labels) {
+        const int control = int(names.indexOf(name));
+        QVERIFY2(control >= 0, qPrintable(name));
+        QCOMPARE(names.lastIndexOf(name), control); // one control per name
+        QCOMPARE(panel.labelText[control], shown);
     }
 }
 
 void TestPanel::chartRowsCoverEveryPage_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<PluginMode>("mode");
     QTest::addColumn<int>("pages");
     QTest::addColumn<QStringList>("rows");
 
     const QStringList home{chartRow("Home Encoders", 0, 8), chartRow("Home Buttons", 8, 4),
                            chartRow("Home Faders", 12, 9), chartRow("Home Pan Knobs", 21, 8),
                            chartRow("Home LED Buttons", 29, 8)};
-    QTest::newRow("instrument 1 page") << 1 << 1 << home;
+    QTest::newRow("instrument 1 page") << Instrument << 1 << home;
     QTest::newRow("instrument 3 pages")
-        << 1 << 3
+        << Instrument << 3
         << home + QStringList{chartRow("Page 1 Encoders", 37, 8), chartRow("Page 1 Buttons", 45, 4),
                               chartRow("Page 2 Encoders", 49, 8),
                               chartRow("Page 2 Buttons", 57, 4)};
     QTest::newRow("insert/effect 1 page")
-        << 0 << 1 << QStringList{chartRow("Page 1 Encoders", 0, 8)};
+        << InsertEffect << 1 << QStringList{chartRow("Page 1 Encoders", 0, 8)};
     QTest::newRow("insert/effect 2 pages")
-        << 0 << 2
+        << InsertEffect << 2
         << QStringList{chartRow("Page 1 Encoders", 0, 8), chartRow("Page 2 Encoders", 8, 8)};
 }
 
 void TestPanel::chartRowsCoverEveryPage()
 {
-    QFETCH(int, mode);
+    QFETCH(PluginMode, mode);
     QFETCH(int, pages);
     QFETCH(QStringList, rows);
 
@@ -336,10 +455,10 @@ void TestPanel::chartRowsCoverEveryPage()
 
 void TestPanel::chartHeadIsExactAndEscaped()
 {
-    MappingState state = layoutOf(0, 1);
-    state.slotList[1].parameter = QStringLiteral("Lo<Hi & Co >");
+    Mapping mapping = layoutOf(InsertEffect, 1);
+    mapping.slotList[1].parameter = QStringLiteral("Lo<Hi & Co >");
     const QString html =
-        ChartText::build(state, QStringLiteral("Tom & Jerry <Synth>"),
+        ChartText::build(mapping, QStringLiteral("Tom & Jerry <Synth>"),
                          QStringLiteral("/Users/me/Tom & Jerry <Synth>/CSParameterOrder.plist"));
 
     const QString head = QStringLiteral(
@@ -357,6 +476,12 @@ void TestPanel::chartHeadIsExactAndEscaped()
         "<tr><th>Page 1 Encoders</th><td>S0</td><td>Lo&lt;Hi &amp; Co &gt;</td><td>S2</td>"
         "<td>S3</td><td>S4</td><td>S5</td><td>S6</td><td>S7</td></tr>");
     QCOMPARE(html, head + row + QStringLiteral("</table></body></html>"));
+
+    // One row on its own: positions are 1-based, and those past the list read "-".
+    QString single;
+    ChartText::appendRow(single, mapping.slotList, 7, 10, QStringLiteral("Tail"));
+    QCOMPARE(single, QStringLiteral("<tr><th>Tail</th><td>S6</td><td>S7</td><td>-</td>"
+                                    "<td>-</td></tr>"));
 }
 
 void TestPanel::chartFollowsMappingNotPageShown()
@@ -372,14 +497,16 @@ void TestPanel::chartFollowsMappingNotPageShown()
     const QStringList mode{"1"};
     QVERIFY(TestFiles::write(path, TestFiles::orderPlist(order, nullptr, &mode)));
 
-    AlertRecorder alerts;
-    EditorSession session(home.path(), alerts);
-    session.btnRunCheck();
+    PromptRecorder prompts;
+    RecordingOpener opener;
+    EditorSession session(home.path(), prompts, opener);
+    session.scanPlugins();
+    QCOMPARE(session.chartHtml(), QString()); // nothing loaded, nothing to chart
     session.selectPlugin(0);
-    session.tablePluginSelected();
-    QCOMPARE(session.state().pageCount, 3);
+    session.pickSelectedPlugin();
+    QCOMPARE(session.document().pageCount(), 3);
 
-    const QString onHome = session.state().chartHtml;
+    const QString onHome = session.chartHtml();
     QStringList expected{chartRow("Home Encoders", 0, 8),
                          chartRow("Home Buttons", 8, 4),
                          chartRow("Home Faders", 12, 9),
@@ -393,18 +520,25 @@ void TestPanel::chartFollowsMappingNotPageShown()
 
     QSignalSpy refreshed(&session, &EditorSession::panelChanged);
     for (int page : {2, 3, 1}) {
-        session.populateKnobLabels(page);
-        QCOMPARE(session.state().currentPage, page);
-        QCOMPARE(session.state().chartHtml, onHome);
+        session.showPage(page);
+        QCOMPARE(session.currentPage(), page);
+        QCOMPARE(session.chartHtml(), onHome);
     }
     QVERIFY(!refreshed.isEmpty());
 
-    // The chart is made again by the refresh, so it follows the mapping.
-    session.mutableState().slotList[57].parameter = QStringLiteral("Changed");
-    session.populateKnobLabels(2);
-    expected.last() = QStringLiteral("Page 2 Buttons|Changed,S58,S59,S60");
-    QCOMPARE(chartRows(session.state().chartHtml, expectedHead(plugin, path)), expected);
-    QVERIFY(alerts.alerts.isEmpty());
+    // The chart is made from the mapping when asked for, so it follows an edit
+    // made on another page, and its undo, without any page shown in between.
+    ParameterEntry changed;
+    changed.paramNum = QStringLiteral("99");
+    changed.parameter = QStringLiteral("Changed");
+    session.edits().assignParameter(57, changed);
+    QCOMPARE(session.currentPage(), 1);
+    QStringList edited = expected;
+    edited.last() = QStringLiteral("Page 2 Buttons|Changed,S58,S59,S60");
+    QCOMPARE(chartRows(session.chartHtml(), expectedHead(plugin, path)), edited);
+    session.document().undoStack().undo();
+    QCOMPARE(session.chartHtml(), onHome);
+    QVERIFY(prompts.alerts.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPanel)

@@ -1,6 +1,6 @@
-#include "mapping/MappingReader.h"
-#include "mapping/ParameterOrderFile.h"
-#include "mapping/PlistKeys.h"
+#include "model/MappingReader.h"
+#include "model/ParameterOrderFile.h"
+#include "model/PlistKeys.h"
 #include "support/TestDoubles.h"
 #include "support/TestFiles.h"
 
@@ -146,7 +146,7 @@ void TestPlistFile::stamp()
     const QByteArray before = TestFiles::orderPlist(order, hasUnique ? &unique : nullptr);
     QVERIFY(TestFiles::write(path, before));
 
-    const auto result = ParameterOrderFile::vexlanizePlistFile(path);
+    const auto result = ParameterOrderFile::stampDistinctEntries(path);
     QCOMPARE(result.written, written);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     if (!written)
@@ -160,7 +160,7 @@ void TestPlistFile::stamp()
 
     // A second stamp finds the list and writes nothing.
     const QByteArray stamped = TestFiles::read(path);
-    QVERIFY(!ParameterOrderFile::vexlanizePlistFile(path).written);
+    QVERIFY(!ParameterOrderFile::stampDistinctEntries(path).written);
     QCOMPARE(TestFiles::read(path), stamped);
 }
 
@@ -178,7 +178,7 @@ void TestPlistFile::stampKeepsEveryOtherKey()
     const QString path = dir.filePath(QStringLiteral("CSParameterOrder.plist"));
     QVERIFY(QFile::copy(TestFiles::fixture(fixture), path));
 
-    const auto result = ParameterOrderFile::vexlanizePlistFile(path);
+    const auto result = ParameterOrderFile::stampDistinctEntries(path);
     QVERIFY2(result.written, qPrintable(result.error));
     QVERIFY(TestFiles::read(path).startsWith("<?xml"));
     QCOMPARE(uniqueOf(path),
@@ -245,7 +245,7 @@ void TestPlistFile::badFilesAreNeverWritten()
     if (folder)
         QVERIFY(QDir().mkpath(path));
 
-    const auto result = ParameterOrderFile::vexlanizePlistFile(path);
+    const auto result = ParameterOrderFile::stampDistinctEntries(path);
     QVERIFY(!result.written);
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(QFileInfo::exists(path), exists || folder);
@@ -255,19 +255,20 @@ void TestPlistFile::badFilesAreNeverWritten()
              exists ? 1 : 0); // no temporary file left behind
 
     // The reader lays such a file out as an empty insert/effect page.
-    const auto layout = MappingReader::read(path, 1, 1);
+    const auto layout = MappingReader::read(path, std::nullopt);
     QCOMPARE(layout.parameters.size(), 1);
     QVERIFY(layout.parameters[0].isEmpty());
-    QCOMPARE(layout.mode, 0);
-    QCOMPARE(layout.pageCount, 1);
+    const Mapping &mapping = layout.mapping;
+    QCOMPARE(mapping.mode, PluginMode::InsertEffect);
+    QCOMPARE(mapping.pageCount, 1);
     if (QByteArray(QTest::currentDataTag()) != "order list holds numbers") {
-        QCOMPARE(layout.slotList.size(), 8);
-        for (const ParameterEntry &slot : layout.slotList)
+        QCOMPARE(mapping.slotList.size(), 8);
+        for (const ParameterEntry &slot : mapping.slotList)
             QVERIFY(slot.isEmpty());
     } else {
         // Entries that are not text read as empty positions, in place.
-        QCOMPARE(layout.slotList[0].parameter, QStringLiteral("Volume"));
-        QVERIFY(layout.slotList[1].isEmpty());
+        QCOMPARE(mapping.slotList[0].parameter, QStringLiteral("Volume"));
+        QVERIFY(mapping.slotList[1].isEmpty());
     }
 }
 
@@ -280,7 +281,7 @@ void TestPlistFile::failedStampStillOffersParameters()
     FailingWriter writer;
     writer.failing.insert(path);
 
-    const auto result = ParameterOrderFile::vexlanizePlistFile(path, writer);
+    const auto result = ParameterOrderFile::stampDistinctEntries(path, writer);
     QVERIFY(!result.written);
     QVERIFY(result.error.contains(path));
     QCOMPARE(TestFiles::read(path), before);
@@ -318,11 +319,11 @@ void TestPlistFile::hostileShapesAreRefused()
     // Binary chains have an array at the root: readable means libplist parsed it.
     const PlistNode parsed = PlistNode::fromBytes(bytes);
     QCOMPARE(bool(parsed), readable);
-    const auto result = ParameterOrderFile::vexlanizePlistFile(path);
+    const auto result = ParameterOrderFile::stampDistinctEntries(path);
     if (!readable) {
         QVERIFY(!result.written);
         QCOMPARE(TestFiles::read(path), bytes);
-        QCOMPARE(MappingReader::read(path, 1, 1).pageCount, 1);
+        QCOMPARE(MappingReader::read(path, std::nullopt).mapping.pageCount, 1);
     }
 }
 

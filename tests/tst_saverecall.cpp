@@ -1,11 +1,10 @@
-#include "app/EditorSession.h"
-#include "app/FileActions.h"
-#include "chart/ChartText.h"
-#include "mapping/MappingStore.h"
-#include "mapping/ParameterOrderFile.h"
-#include "mapping/PlistKeys.h"
-#include "panel/PanelActions.h"
-#include "support/AlertRecorder.h"
+#include "editor/EditorSession.h"
+#include "editor/FileActions.h"
+#include "model/ChartText.h"
+#include "model/MappingStore.h"
+#include "model/ParameterOrderFile.h"
+#include "model/PlistKeys.h"
+#include "support/PromptRecorder.h"
 #include "support/TestDoubles.h"
 #include "support/TestFiles.h"
 
@@ -49,30 +48,32 @@ QStringList modeOf(const QString &path)
 struct Editor
 {
     QTemporaryDir home;
-    AlertRecorder alerts;
+    PromptRecorder alerts;
     RecordingOpener opener;
     FailingWriter writer;
     std::unique_ptr<EditorSession> session;
-    std::unique_ptr<PanelActions> panel;
-    std::unique_ptr<FileActions> files;
     QString live;
 
     explicit Editor(const QByteArray &plist, const QString &plugin = "Synth One")
     {
         live = TestFiles::logicPluginFile(home.path(), plugin);
         TestFiles::write(live, plist);
-        session = std::make_unique<EditorSession>(home.path(), alerts);
-        panel = std::make_unique<PanelActions>(*session);
-        files = std::make_unique<FileActions>(*session, opener, writer);
-        session->btnRunCheck();
-        session->selectPlugin(0);
-        session->tablePluginSelected();
+        session = std::make_unique<EditorSession>(home.path(), alerts, opener, writer);
+        session->scanPlugins();
+        pick();
     }
+    void pick()
+    {
+        session->selectPlugin(0);
+        session->pickSelectedPlugin();
+    }
+    FileActions &files() { return session->files(); }
+    const QVector<ParameterEntry> &slotList() const { return session->document().slotList(); }
     // Puts the parameter shown in display row `row` on control `control`.
     void assign(int row, int control)
     {
         session->selectParameterRow(row);
-        panel->clickControl(control);
+        session->clickControl(control);
     }
     QString lastTitle() const { return alerts.alerts.isEmpty() ? QString() : alerts.alerts.last().first; }
     QString backup(const char *suffix) const { return live + QLatin1Char('.') + QLatin1String(suffix); }
@@ -97,6 +98,8 @@ private slots:
     void recallFailures();
     void permissionsSurvive();
     void nothingLoadedNothingWritten();
+    void unreadableFileIsNeitherEditedNorSaved_data();
+    void unreadableFileIsNeitherEditedNorSaved();
     void chartExport();
     void chartFailures();
     void liveFileIsNeverTorn();
@@ -108,9 +111,15 @@ void TestSaveRecall::saveAndRecallSequence()
     const QByteArray stamped = TestFiles::read(editor.live);
     QVERIFY(stamped.contains("VexlanCSUnique"));
 
+    // The backups sit beside the file, named after it.
+    QCOMPARE(MappingStore::backupPath(editor.live, MappingStore::Backup::Previous),
+             editor.backup("prev"));
+    QCOMPARE(MappingStore::backupPath(editor.live, MappingStore::Backup::Original),
+             editor.backup("original"));
+
     // Before any save there is nothing to recall.
-    for (const char *suffix : {"prev", "original"}) {
-        editor.files->recallOriginalMapping(QLatin1String(suffix));
+    for (const auto backup : {MappingStore::Backup::Previous, MappingStore::Backup::Original}) {
+        editor.files().recallBackup(backup);
         QCOMPARE(editor.lastTitle(), "Recall file does not exist");
         QCOMPARE(editor.alerts.alerts.last().second,
                  "Please Note: Original, and Previous backup files will only exist once a mapping "
@@ -121,8 +130,12 @@ void TestSaveRecall::saveAndRecallSequence()
 
     // First save: both backups hold the file as it stood before.
     editor.assign(3, 0); // "3 Cutoff" onto encoder 1
-    editor.files->vxExportToPlist();
+    QVERIFY(editor.session->hasUnsavedEdits());
+    QVERIFY(editor.files().saveMapping());
     QCOMPARE(editor.lastTitle(), "New Mapping has been saved");
+    // Saved: nothing is unsaved, yet the edit can still be undone.
+    QVERIFY(!editor.session->hasUnsavedEdits());
+    QVERIFY(editor.session->document().undoStack().canUndo());
     QCOMPARE(editor.alerts.alerts.last().second,
              "Please remember to close and re-open plugin within Logic so that changes are "
              "updated\n\n\nBackup of previous plist file has been saved here:\n\n" +
@@ -134,7 +147,7 @@ void TestSaveRecall::saveAndRecallSequence()
 
     // Second save: the original stays, prev holds the first save.
     editor.assign(1, 0); // "1 Volume" onto encoder 1
-    editor.files->exportToPlist();
+    QVERIFY(editor.files().saveMapping());
     QCOMPARE(TestFiles::read(editor.backup("original")), stamped);
     QCOMPARE(TestFiles::read(editor.backup("prev")), firstSave);
     const QByteArray secondSave = TestFiles::read(editor.live);
@@ -142,17 +155,20 @@ void TestSaveRecall::saveAndRecallSequence()
 
     // Recalls bring back each state, reload it and leave the backups alone.
     editor.assign(2, 5);
-    editor.files->vxRecallPreviousMapping();
+    editor.files().recallBackup(MappingStore::Backup::Previous);
     QCOMPARE(editor.lastTitle(), "Recalled mapping has been applied");
     QCOMPARE(editor.alerts.alerts.last().second, "Now saved as this plugins default");
     QCOMPARE(TestFiles::read(editor.live), firstSave);
-    QCOMPARE(editor.session->state().slotList[0].parameter, "Cutoff");
-    QCOMPARE(editor.session->state().slotList[5].parameter, "-"); // unsaved edit dropped
-    QCOMPARE(editor.session->state().currentPage, 1);
+    QCOMPARE(editor.slotList()[0].parameter, "Cutoff");
+    QCOMPARE(editor.slotList()[5].parameter, "-"); // unsaved edit dropped
+    QCOMPARE(editor.session->currentPage(), 1);
+    // The history belonged to the mapping the recall replaced.
+    QVERIFY(!editor.session->hasUnsavedEdits());
+    QVERIFY(!editor.session->document().undoStack().canUndo());
 
-    editor.files->vxRecallOriginalMapping();
+    editor.files().recallBackup(MappingStore::Backup::Original);
     QCOMPARE(TestFiles::read(editor.live), stamped);
-    QCOMPARE(editor.session->state().slotList[0].parameter, "Volume");
+    QCOMPARE(editor.slotList()[0].parameter, "Volume");
     QCOMPARE(TestFiles::read(editor.backup("original")), stamped);
     QCOMPARE(TestFiles::read(editor.backup("prev")), firstSave);
     Q_UNUSED(secondSave)
@@ -178,13 +194,13 @@ void TestSaveRecall::savedEntries()
 
     Editor editor(plistWith({"1 Volume", "7 -", "-1", "Bypass", "2 Pan"}, &mode));
     for (int i = 0; i < pagesToAdd; ++i)
-        editor.panel->addControlsPage();
+        editor.session->edits().addPage();
     editor.assign(3, 3); // "2 Pan" onto encoder 4 of the last page
     const PanelContent panelBefore = editor.session->panel();
-    const int pageBefore = editor.session->state().currentPage;
+    const int pageBefore = editor.session->currentPage();
     const QByteArray before = TestFiles::read(editor.live);
 
-    editor.files->exportToPlist();
+    QVERIFY(editor.files().saveMapping());
     QCOMPARE(editor.lastTitle(), "New Mapping has been saved");
 
     const QStringList saved = orderOf(editor.live);
@@ -195,7 +211,7 @@ void TestSaveRecall::savedEntries()
     QCOMPARE(modeOf(editor.live), QStringList{savedMode});
 
     // Saving changes neither the page on show nor any label.
-    QCOMPARE(editor.session->state().currentPage, pageBefore);
+    QCOMPARE(editor.session->currentPage(), pageBefore);
     QCOMPARE(editor.session->panel().labelText, panelBefore.labelText);
     QCOMPARE(editor.session->panel().pageText, panelBefore.pageText);
 
@@ -231,7 +247,7 @@ void TestSaveRecall::saveFailures()
 
     Editor editor(plistWith({"1 Volume", "2 Pan"}));
     // An earlier save left backups that must survive whatever fails now.
-    editor.files->exportToPlist();
+    QVERIFY(editor.files().saveMapping());
     if (failure == "original write")
         QVERIFY(QFile::remove(editor.backup("original")));
     const QByteArray earlierOriginal = TestFiles::read(editor.backup("original"));
@@ -253,9 +269,11 @@ void TestSaveRecall::saveFailures()
     const QByteArray liveBefore = TestFiles::read(editor.live);
     const QByteArray prevBefore = TestFiles::read(editor.backup("prev"));
 
-    editor.files->exportToPlist();
+    QVERIFY(!editor.files().saveMapping());
 
     QCOMPARE(editor.lastTitle(), "Mapping has not been saved");
+    // The edit is still unsaved, so closing still asks about it.
+    QVERIFY(editor.session->hasUnsavedEdits());
     const QString detail = editor.alerts.alerts.last().second;
     const QString namedPath = named == "live" ? editor.live : editor.backup(qPrintable(named));
     QVERIFY2(detail.contains(namedPath), qPrintable(detail));
@@ -285,7 +303,7 @@ void TestSaveRecall::recallFailures()
     QFETCH(QString, failure);
     Editor editor(plistWith({"1 Volume", "2 Pan"}));
     editor.assign(2, 0);
-    editor.files->exportToPlist();
+    QVERIFY(editor.files().saveMapping());
     const QByteArray live = TestFiles::read(editor.live);
     if (failure == "garbage")
         TestFiles::write(editor.backup("prev"), "garbage");
@@ -296,7 +314,7 @@ void TestSaveRecall::recallFailures()
         editor.writer.failing.insert(editor.live);
     editor.alerts.alerts.clear();
 
-    editor.files->vxRecallPreviousMapping();
+    editor.files().recallBackup(MappingStore::Backup::Previous);
     QCOMPARE(editor.alerts.alerts.size(), 1);
     QCOMPARE(editor.lastTitle(), "Mapping has not been recalled");
     QVERIFY(editor.alerts.alerts.last().second.contains(editor.live));
@@ -311,13 +329,13 @@ void TestSaveRecall::permissionsSurvive()
                       QFileDevice::WriteUser | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(editor.live, mode));
     editor.assign(1, 2);
-    editor.files->exportToPlist();
+    QVERIFY(editor.files().saveMapping());
     QCOMPARE(editor.lastTitle(), "New Mapping has been saved");
     QCOMPARE(QFile::permissions(editor.live) & 0x7777, mode);
     // The backups are no easier to read than the file they copy.
     QCOMPARE(QFile::permissions(editor.backup("original")) & 0x7777, mode);
     QCOMPARE(QFile::permissions(editor.backup("prev")) & 0x7777, mode);
-    editor.files->vxRecallOriginalMapping();
+    editor.files().recallBackup(MappingStore::Backup::Original);
     QCOMPARE(editor.lastTitle(), "Recalled mapping has been applied");
     QCOMPARE(QFile::permissions(editor.live) & 0x7777, mode);
 }
@@ -325,23 +343,95 @@ void TestSaveRecall::permissionsSurvive()
 void TestSaveRecall::nothingLoadedNothingWritten()
 {
     QTemporaryDir home;
-    AlertRecorder alerts;
+    PromptRecorder alerts;
     RecordingOpener opener;
-    EditorSession session(home.path(), alerts);
-    FileActions files(session, opener);
-    files.vxExportToPlist();
-    files.vxRecallOriginalMapping();
-    files.vxRecallPreviousMapping();
-    files.vxCreateChart();
+    EditorSession session(home.path(), alerts, opener);
+    FileActions &files = session.files();
+    QVERIFY(!files.canSave());
+    QVERIFY(!files.canRecall());
+    QVERIFY(!files.canExportChart());
+    QVERIFY(!files.saveMapping());
+    files.recallBackup(MappingStore::Backup::Original);
+    files.recallBackup(MappingStore::Backup::Previous);
+    files.exportChart();
+    QVERIFY(session.chartHtml().isEmpty());
     QVERIFY(alerts.alerts.isEmpty());
     QVERIFY(opener.opened.isEmpty());
     QVERIFY(leftovers(home.path()).isEmpty());
 }
 
+void TestSaveRecall::unreadableFileIsNeitherEditedNorSaved_data()
+{
+    QTest::addColumn<QByteArray>("content"); // what the plug-in's file holds
+    QTest::addColumn<bool>("folder");        // a folder took the file's place after the scan
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << false << "is empty";
+    QTest::newRow("not a property list")
+        << QByteArray("\x01\x02 this is no plist") << false << "is not a property list";
+    QTest::newRow("a list, not a dictionary")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                      "<array><string>1 Volume</string></array>\n</plist>\n")
+        << false << "does not hold a dictionary";
+    QTest::newRow("folder where the file should be")
+        << QByteArray() << true << "is a folder, not a file";
+}
+
+void TestSaveRecall::unreadableFileIsNeitherEditedNorSaved()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+
+    Editor editor(folder ? plistWith({"1 Volume"}) : content);
+    if (folder) {
+        QVERIFY(QFile::remove(editor.live));
+        QVERIFY(QDir().mkpath(editor.live));
+        editor.pick();
+    }
+
+    // One alert says which file cannot be read, and why.
+    QCOMPARE(editor.alerts.alerts.size(), 1);
+    QCOMPARE(editor.lastTitle(), "The plug-in's file cannot be read");
+    const QString detail = editor.alerts.alerts.last().second;
+    QVERIFY2(detail.contains(reason), qPrintable(detail));
+    QVERIFY2(detail.contains(editor.live), qPrintable(detail));
+    QCOMPARE(editor.session->texts().helper,
+             "The file of Synth One cannot be read: its mapping cannot be edited or saved");
+
+    // The mapping shows as one empty page, and stays so.
+    const MappingDocument &document = editor.session->document();
+    QVERIFY(document.isLoaded());
+    QVERIFY(!document.isEditable());
+    QCOMPARE(document.pageCount(), 1);
+    for (const ParameterEntry &entry : document.slotList())
+        QCOMPARE(entry.parameter, "-");
+    editor.session->selectParameterRow(0);
+    editor.session->clickControl(0);
+    editor.session->edits().addPage();
+    QCOMPARE(document.pageCount(), 1);
+    QVERIFY(!editor.session->hasUnsavedEdits());
+
+    // Saving it would replace the file with an empty mapping: it cannot be saved.
+    QVERIFY(!editor.files().canSave());
+    QVERIFY(!editor.files().saveMapping());
+    QCOMPARE(editor.alerts.alerts.size(), 1);
+    QVERIFY(!QFileInfo::exists(editor.backup("prev")));
+    QVERIFY(!QFileInfo::exists(editor.backup("original")));
+    const QString pluginFolder = QFileInfo(editor.live).absolutePath();
+    if (folder) {
+        QVERIFY(QFileInfo(editor.live).isDir());
+        QVERIFY(QDir(editor.live).isEmpty());
+        QCOMPARE(leftovers(pluginFolder), QStringList());
+    } else {
+        QCOMPARE(TestFiles::read(editor.live), content);
+        QCOMPARE(leftovers(pluginFolder), QStringList{QFileInfo(editor.live).fileName()});
+    }
+}
+
 void TestSaveRecall::chartExport()
 {
     Editor editor(plistWith({"1 Volume", "2 Pan & <Width>", "3 Résonance ✓"}), "Délai");
-    editor.files->vxCreateChart();
+    editor.files().exportChart();
     const QString chart = editor.live + ".html";
     QCOMPARE(editor.opener.opened, QStringList{chart});
     QCOMPARE(QFileInfo(chart).absolutePath(), QFileInfo(editor.live).absolutePath());
@@ -376,10 +466,14 @@ void TestSaveRecall::chartExport()
 
     // A second export replaces the first.
     editor.assign(2, 0);
-    editor.files->vxCreateChart();
+    editor.files().exportChart();
     QCOMPARE(editor.opener.opened.size(), 2);
     QVERIFY(TestFiles::read(chart) != bytes);
-    QCOMPARE(TestFiles::read(chart), ChartText::toAscii(editor.session->state().chartHtml));
+    QCOMPARE(TestFiles::read(chart), ChartText::toAscii(editor.session->chartHtml()));
+    // The chart is made from the mapping as it stands: undoing the edit
+    // gives back the first chart.
+    editor.session->document().undoStack().undo();
+    QCOMPARE(ChartText::toAscii(editor.session->chartHtml()), bytes);
     QVERIFY(editor.alerts.alerts.isEmpty());
 }
 
@@ -388,14 +482,14 @@ void TestSaveRecall::chartFailures()
     Editor editor(plistWith({"1 Volume"}));
     const QString chart = editor.live + ".html";
     QVERIFY(QDir().mkpath(chart)); // a folder where the chart should go
-    editor.files->vxCreateChart();
+    editor.files().exportChart();
     QCOMPARE(editor.lastTitle(), "Chart has not been written");
     QVERIFY(editor.alerts.alerts.last().second.contains(chart));
     QVERIFY(editor.opener.opened.isEmpty()); // nothing stale is opened
 
     QVERIFY(QDir(chart).removeRecursively());
     editor.opener.answer = false;
-    editor.files->vxCreateChart();
+    editor.files().exportChart();
     QCOMPARE(editor.lastTitle(), "Chart could not be opened");
     QVERIFY(QFileInfo(chart).isFile());
 }

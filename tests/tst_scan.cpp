@@ -1,6 +1,6 @@
-#include "app/EditorSession.h"
-#include "catalogue/PluginScanner.h"
-#include "support/AlertRecorder.h"
+#include "editor/EditorSession.h"
+#include "model/PluginScanner.h"
+#include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -162,19 +162,20 @@ void TestScan::rescanNeverDuplicates()
     QTemporaryDir home;
     QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("Synth/") + Order), "x"));
     QVERIFY(TestFiles::write(home.filePath(Presets + QStringLiteral("Acme/Delay/") + Order), "x"));
-    AlertRecorder alerts;
-    EditorSession session(home.path(), alerts);
-    session.btnRunCheck();
-    session.btnRunCheck();
+    PromptRecorder prompts;
+    RecordingOpener opener;
+    EditorSession session(home.path(), prompts, opener);
+    session.scanPlugins();
+    session.scanPlugins();
     QCOMPARE(session.catalogue().rowCount(), 2);
     QCOMPARE(session.texts().screenTitle, QStringLiteral("Please Select a plugin"));
     QCOMPARE(session.texts().helper, QStringLiteral("Please Select a Plugin"));
 
     // A file added since shows up on the next scan, once.
     QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("New/") + Order), "x"));
-    session.btnRunCheck();
+    session.scanPlugins();
     QCOMPARE(session.catalogue().rowCount(), 3);
-    QVERIFY(alerts.alerts.isEmpty());
+    QVERIFY(prompts.alerts.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestScan)

@@ -1,6 +1,10 @@
-#include "app/ViewController.h"
+#include "editor/EditorSession.h"
+#include "ui/DesktopFileOpener.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
@@ -10,8 +14,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Corvessa Mapper"));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    ViewController window;
-    window.setWindowTitle(QStringLiteral("Corvessa Mapper[*]")); // [*]: unsaved edits
+    MessageBoxPrompts prompts;
+    DesktopFileOpener opener;
+    // The window owns the session, so every named object is found under it.
+    auto *session = new EditorSession(QDir::homePath(), prompts, opener);
+    MainWindow window(*session);
+    session->setParent(&window);
+    prompts.setParent(&window);
     window.show();
     return app.exec();
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "chart/FileOpener.h"
-#include "mapping/AtomicWriter.h"
+#include "model/AtomicWriter.h"
 
 #include <QSet>
-#include <QStringList>
 
 // Fails the replacement of chosen paths, as a full disk or a locked folder
 // would; every other path is written for real.
@@ -19,17 +17,4 @@ public:
         return AtomicWriter::stage(path, bytes, staged, permissions);
     }
     QSet<QString> failing;
-};
-
-// Remembers what it was asked to open instead of starting a browser.
-class RecordingOpener : public FileOpener
-{
-public:
-    bool openFile(const QString &path) override
-    {
-        opened.append(path);
-        return answer;
-    }
-    QStringList opened;
-    bool answer = true;
 };

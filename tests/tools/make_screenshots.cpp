@@ -1,9 +1,9 @@
 // Renders the main window with a demo plug-in loaded, once in each mode, to
 // <folder>/screenshot-instrument.png and <folder>/screenshot-effect.png.
-#include "app/EditorSession.h"
-#include "app/ViewController.h"
-#include "support/AlertRecorder.h"
-#include "support/TestDoubles.h"
+#include "editor/EditorSession.h"
+#include "ui/MainWindow.h"
+#include "ui/ViewController.h"
+#include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ QStringList demoOrder()
     return order;
 }
 
-bool grab(ViewController &window, const QString &path)
+bool grab(QWidget &window, const QString &path)
 {
     QTest::qWait(50);
     const bool ok = window.grab().save(path);
@@ -60,20 +60,19 @@ int main(int argc, char *argv[])
                          "Library/Audio/Presets/Acme/Acme Compressor/CSParameterOrder.plist")),
                      TestFiles::orderPlist({QStringLiteral("1 Threshold")}));
 
-    AlertRecorder alerts;
+    PromptRecorder alerts;
     RecordingOpener opener;
-    ViewController window(home.path(), &alerts, &opener);
-    window.setWindowTitle(QStringLiteral("Corvessa Mapper"));
-    window.resize(1400, 980);
+    EditorSession session(home.path(), alerts, opener);
+    MainWindow window(session);
+    window.resize(1400, 1000);
     window.show();
-    EditorSession &session = window.session();
     for (int row = 0; row < session.catalogue().rowCount(); ++row) {
         if (session.catalogue().entryAt(row)->plugin == QLatin1String("Nebula Synth"))
             session.selectPlugin(row);
     }
     session.selectParameterRow(5);
     bool ok = grab(window, out + QStringLiteral("/screenshot-instrument.png"));
-    session.vxPluginMode_Changed(0);
+    session.switchMode(PluginMode::InsertEffect);
     ok = grab(window, out + QStringLiteral("/screenshot-effect.png")) && ok;
     home.removeRecursively();
     return ok ? 0 : 1;

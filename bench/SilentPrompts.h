@@ -1,0 +1,17 @@
+#pragma once
+
+#include "editor/FileOpener.h"
+#include "editor/UserPrompts.h"
+
+// Answers every question with yes and shows nothing, so a benchmark never waits.
+class SilentPrompts : public UserPrompts, public FileOpener
+{
+public:
+    void alertUser(const QString &, const QString &) override {}
+    bool confirmDiscard(const QString &, const QString &) override { return true; }
+    CloseAnswer askSaveBeforeClose(const QString &, const QString &) override
+    {
+        return CloseAnswer::Discard;
+    }
+    bool openFile(const QString &) override { return true; }
+};

@@ -1,9 +1,0 @@
-#include "app/DesktopFileOpener.h"
-
-#include <QDesktopServices>
-#include <QUrl>
-
-bool DesktopFileOpener::openFile(const QString &path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/Mapping.h"
+
+#include <QUndoCommand>
+
+class MappingDocument;
+class PageView;
+
+// One undo command per kind of mapping edit. Each stores only what it
+// changes and brings back the page that was on show when it is undone; none
+// touches the parameter table's selection.
+class MappingEditCommand : public QUndoCommand
+{
+public:
+    void undo() final;
+    void redo() final;
+
+protected:
+    MappingEditCommand(MappingDocument &document, PageView &pages, const QString &text,
+                       int pageAfter);
+    virtual void apply() = 0;
+    virtual void revert() = 0;
+
+    MappingDocument &m_document;
+
+private:
+    PageView &m_pages;
+    int m_pageBefore;
+    int m_pageAfter;
+};
+
+// Puts a parameter (or the blank entry) on one slot.
+class AssignParameterCommand : public MappingEditCommand
+{
+public:
+    AssignParameterCommand(MappingDocument &document, PageView &pages, int slot,
+                           const ParameterEntry &entry, const QString &controlName);
+
+private:
+    void apply() override;
+    void revert() override;
+    int m_slot;
+    QString m_newNum, m_newName, m_oldNum, m_oldName;
+};
+
+// Exchanges what two slots hold.
+class ExchangeSlotsCommand : public MappingEditCommand
+{
+public:
+    ExchangeSlotsCommand(MappingDocument &document, PageView &pages, int a, int b);
+
+private:
+    void apply() override;
+    void revert() override;
+    int m_a, m_b;
+};
+
+// Exchanges the page on show with another page, and shows that page.
+class MovePageCommand : public MappingEditCommand
+{
+public:
+    MovePageCommand(MappingDocument &document, PageView &pages, int from, int to);
+
+private:
+    void apply() override;
+    void revert() override;
+    int m_from, m_to;
+};
+
+// Appends an empty page and shows it.
+class AddPageCommand : public MappingEditCommand
+{
+public:
+    AddPageCommand(MappingDocument &document, PageView &pages);
+
+private:
+    void apply() override;
+    void revert() override;
+};
+
+// Deletes a page after the home page and shows the one before it.
+class DeletePageCommand : public MappingEditCommand
+{
+public:
+    DeletePageCommand(MappingDocument &document, PageView &pages, int page);
+
+private:
+    void apply() override;
+    void revert() override;
+    int m_page;
+    QVector<ParameterEntry> m_removed;
+};
+
+// Empties the home page and drops every other page.
+class ClearAllPagesCommand : public MappingEditCommand
+{
+public:
+    ClearAllPagesCommand(MappingDocument &document, PageView &pages);
+
+private:
+    void apply() override;
+    void revert() override;
+    Mapping m_before;
+};

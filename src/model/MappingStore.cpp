@@ -1,0 +1,97 @@
+#include "model/MappingStore.h"
+
+#include "model/ParameterOrderFile.h"
+#include "model/PlistKeys.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString MappingStore::suffix(Backup backup)
+{
+    return QLatin1String(backup == Backup::Original ? PlistFiles::OriginalSuffix
+                                                    : PlistFiles::PreviousSuffix);
+}
+
+QString MappingStore::backupPath(const QString &live, Backup backup)
+{
+    return live + QLatin1Char('.') + suffix(backup);
+}
+
+QStringList MappingStore::entriesFor(const QVector<ParameterEntry> &slotList)
+{
+    QStringList entries;
+    entries.reserve(slotList.size());
+    for (const ParameterEntry &slot : slotList)
+        entries.append(ParameterOrderFile::joinEntry(slot.paramNum, slot.parameter));
+    return entries;
+}
+
+MappingStore::Result MappingStore::save(const QString &live,
+                                        const Mapping &mapping, const AtomicWriter &writer)
+{
+    // The backups are byte copies of exactly what was read and understood.
+    QString error;
+    const QByteArray before = ParameterOrderFile::readBytes(live, &error);
+    if (!error.isEmpty())
+        return {error, live};
+    ParameterOrderFile::ReadResult file = ParameterOrderFile::parse(before, live);
+    if (!file.ok())
+        return {file.error, live};
+
+    plist_dict_set_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder,
+                        PlistValues::makeStringArray(entriesFor(mapping.slotList)).release());
+    plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSMode,
+                        PlistValues::makeStringArray({QString::number(modeNumber(mapping.mode))}).release());
+
+    // Backups are as private as the file they copy.
+    const QFileDevice::Permissions permissions = QFile::permissions(live);
+    const QString original = backupPath(live, Backup::Original);
+    if (!QFileInfo::exists(original)) {
+        error = writer.write(original, before, permissions);
+        if (!error.isEmpty())
+            return {QStringLiteral("cannot make the backup %1: %2").arg(original, error), original};
+    }
+    // Both new files are written out in full before either replaces anything,
+    // so a failed write leaves the earlier backup as well as the live file.
+    const QString previous = backupPath(live, Backup::Previous);
+    AtomicWriter::Staged previousFile;
+    error = writer.stage(previous, before, previousFile, permissions);
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot make the backup %1: %2").arg(previous, error), previous};
+    const QByteArray xml = file.root.toXml();
+    AtomicWriter::Staged liveFile;
+    error = xml.isEmpty() ? QStringLiteral("could not encode the property list")
+                          : writer.stage(live, xml, liveFile);
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot write %1: %2").arg(live, error), live};
+    error = previousFile.commit();
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot make the backup %1: %2").arg(previous, error), previous};
+    error = liveFile.commit();
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot replace %1: %2").arg(live, error), live};
+    return {};
+}
+
+bool MappingStore::backupExists(const QString &live, Backup backup)
+{
+    return QFileInfo::exists(backupPath(live, backup));
+}
+
+MappingStore::Result MappingStore::recall(const QString &live, Backup which,
+                                          const AtomicWriter &writer)
+{
+    const QString backup = backupPath(live, which);
+    QString error;
+    const QByteArray bytes = ParameterOrderFile::readBytes(backup, &error);
+    if (!error.isEmpty())
+        return {error, backup};
+    // Never put something Logic cannot read in place of the live file.
+    const ParameterOrderFile::ReadResult parsed = ParameterOrderFile::parse(bytes, backup);
+    if (!parsed.ok())
+        return {parsed.error, backup};
+    error = writer.write(live, bytes);
+    if (!error.isEmpty())
+        return {QStringLiteral("cannot replace %1: %2").arg(live, error), live};
+    return {};
+}
