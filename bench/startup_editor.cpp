@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     MessageBoxPrompts prompts;
     DesktopFileOpener opener;
     auto *session = new EditorSession(QDir::homePath(), prompts, opener);
+    session->startScanAhead(); // walks the folders while the window is built
     MainWindow window(*session);
     session->setParent(&window);
     prompts.setParent(&window);

@@ -36,6 +36,7 @@ private slots:
     void brokenFoldersAddNoRows_data();
     void brokenFoldersAddNoRows();
     void rescanNeverDuplicates();
+    void scanAheadGivesTheSameRowsOnce();
 };
 
 void TestScan::typeAndPluginFromPath_data()
@@ -175,6 +176,40 @@ void TestScan::rescanNeverDuplicates()
     QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("New/") + Order), "x"));
     session.scanPlugins();
     QCOMPARE(session.catalogue().rowCount(), 3);
+    QVERIFY(prompts.alerts.isEmpty());
+}
+
+void TestScan::scanAheadGivesTheSameRowsOnce()
+{
+    QTemporaryDir home;
+    for (const QString &file : {Logic + QStringLiteral("Synth/") + Order,
+                                Presets + QStringLiteral("Acme/Delay/") + Order,
+                                Presets + QStringLiteral("Acme/Verb/") + Order})
+        QVERIFY(TestFiles::write(home.filePath(file), "x"));
+    PromptRecorder prompts;
+    RecordingOpener opener;
+    EditorSession plain(home.path(), prompts, opener);
+    plain.scanPlugins();
+
+    // The walk started ahead of time gives the rows a scan gives, in order.
+    EditorSession ahead(home.path(), prompts, opener);
+    ahead.startScanAhead();
+    ahead.scanPlugins();
+    QCOMPARE(ahead.catalogue().rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(ahead.catalogue().entryAt(row)->fileLocation,
+                 plain.catalogue().entryAt(row)->fileLocation);
+
+    // It is used once: the next scan walks the folders again.
+    QVERIFY(TestFiles::write(home.filePath(Logic + QStringLiteral("New/") + Order), "x"));
+    ahead.scanPlugins();
+    QCOMPARE(ahead.catalogue().rowCount(), 4);
+
+    // A session that goes before its scan ahead ends waits for it.
+    {
+        EditorSession dropped(home.path(), prompts, opener);
+        dropped.startScanAhead();
+    }
     QVERIFY(prompts.alerts.isEmpty());
 }
 

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     DesktopFileOpener opener;
     // The window owns the session, so every named object is found under it.
     auto *session = new EditorSession(QDir::homePath(), prompts, opener);
+    session->startScanAhead(); // walks the folders while the window is built
     MainWindow window(*session);
     session->setParent(&window);
     prompts.setParent(&window);

@@ -33,6 +33,12 @@ EditorSession::EditorSession(QString home, UserPrompts &prompts, FileOpener &ope
             &EditorSession::unsavedEditsChanged);
 }
 
+EditorSession::~EditorSession()
+{
+    if (m_scanAhead.valid())
+        m_scanAhead.wait(); // the walk only reads the file system; let it end
+}
+
 std::optional<PluginEntry> EditorSession::loadedPlugin() const
 {
     if (!m_document.isLoaded())
@@ -60,11 +66,17 @@ void EditorSession::updateHelperDisplay(const QString &text)
     emit textsChanged();
 }
 
+void EditorSession::startScanAhead()
+{
+    if (!m_scanAhead.valid())
+        m_scanAhead = std::async(std::launch::async, PluginScanner::scanHome, m_home);
+}
+
 void EditorSession::scanPlugins()
 {
     m_catalogue.clear();
     m_parameters.clear();
-    m_catalogue.setEntries(PluginScanner::scanHome(m_home));
+    m_catalogue.setEntries(m_scanAhead.valid() ? m_scanAhead.get() : PluginScanner::scanHome(m_home));
     EditorTexts texts = m_texts;
     texts.screenTitle = QStringLiteral("Please Select a plugin");
     texts.helper = QStringLiteral("Please Select a Plugin");

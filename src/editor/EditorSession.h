@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSortFilterProxyModel>
 
+#include <future>
 #include <optional>
 
 class FileOpener;
@@ -28,6 +29,7 @@ class EditorSession : public QObject
 public:
     EditorSession(QString home, UserPrompts &prompts, FileOpener &opener,
                   const AtomicWriter &writer = AtomicWriter::standard(), QObject *parent = nullptr);
+    ~EditorSession() override;
 
     QString home() const { return m_home; }
 
@@ -54,8 +56,12 @@ public:
     // The chart of the mapping as it stands, built when asked for.
     QString chartHtml() const;
 
-    // btnRunCheck: the plug-in scan.
+    // btnRunCheck: the plug-in scan. When a scan was started ahead, its
+    // result is taken (waiting for it if need be).
     void scanPlugins();
+    // Starts the scan on another thread, so it runs while the window is
+    // being built; the next scanPlugins() takes its result.
+    void startScanAhead();
 
     // Loading and mode.
     const PluginEntry *selectedPlugin() const;
@@ -122,4 +128,5 @@ private:
     PanelContent m_panel;
     EditorTexts m_texts;
     bool m_reselecting = false;
+    std::future<QVector<PluginEntry>> m_scanAhead;
 };

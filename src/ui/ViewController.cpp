@@ -81,6 +81,7 @@ ViewController::ViewController(const QString &home, UserPrompts *prompts, FileOp
     }
     // A child, so the session's named models are found under the window too.
     m_session = new EditorSession(home, *prompts, *opener, AtomicWriter::standard(), this);
+    m_session->startScanAhead(); // walks the folders while the window is built
     buildWindow();
     buildCloudWindows();
     connectSession();
