@@ -2,10 +2,10 @@
 // included, as a fraction of one 60 Hz frame. (The chart is built only when
 // it is exported; its cost is printed beside.)
 #include "BenchUtil.h"
-#include "editor/EditorSession.h"
-#include "ui/ViewController.h"
-#include "model/PluginScanner.h"
 #include "SilentPrompts.h"
+#include "editor/EditorSession.h"
+#include "model/PluginScanner.h"
+#include "ui/ViewController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QTemporaryDir home;
-    const QString folder = PluginScanner::logicSettingsFolder(home.path()) + QStringLiteral("/Big Synth");
+    const QString folder =
+        PluginScanner::logicSettingsFolder(home.path()) + QStringLiteral("/Big Synth");
     QDir().mkpath(folder);
     const int slotTotal = 12 * 100 + 25;
     QByteArray xml = "<plist version=\"1.0\"><dict><key>VexlanCSMode</key><array><string>1"

@@ -1,9 +1,9 @@
 // Picking a plug-in whose file holds 2,000 entries (stamp, read, layout,
 // panel refresh) against libplist alone reading and writing the same file.
 #include "BenchUtil.h"
+#include "SilentPrompts.h"
 #include "editor/EditorSession.h"
 #include "model/PluginScanner.h"
-#include "SilentPrompts.h"
 
 #include <plist/plist.h>
 
@@ -40,8 +40,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 // Median of `runs` timings of `work`, each after an untimed `reset`.
-template <typename Reset, typename Work>
-double medianWithReset(int runs, Reset reset, Work work)
+template <typename Reset, typename Work> double medianWithReset(int runs, Reset reset, Work work)
 {
     std::vector<double> times;
     for (int i = 0; i <= runs; ++i) {
@@ -90,7 +89,8 @@ void libplistReadWrite(const QByteArray &path, bool durable = false)
 int main()
 {
     QTemporaryDir home;
-    const QString folder = PluginScanner::logicSettingsFolder(home.path()) + QStringLiteral("/Big Synth");
+    const QString folder =
+        PluginScanner::logicSettingsFolder(home.path()) + QStringLiteral("/Big Synth");
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/CSParameterOrder.plist");
     const QByteArray original = orderFile(2000);
@@ -112,7 +112,8 @@ int main()
 
     // The same baseline, but writing as durably as the editor must: a
     // temporary file, synced, then renamed over the old one.
-    const double durable = medianWithReset(15, restore, [&] { libplistReadWrite(nativePath, true); });
+    const double durable =
+        medianWithReset(15, restore, [&] { libplistReadWrite(nativePath, true); });
     std::fprintf(stderr, "libplist read+write through QSaveFile %.2f ms\n", durable);
     printRatio("select-durable", select / durable, "libplist+savefile", 2);
 
@@ -120,7 +121,8 @@ int main()
     // libplist reads and writes that same, stamped file.
     session.pickSelectedPlugin();
     QFile stampedFile(path);
-    const QByteArray stamped = stampedFile.open(QIODevice::ReadOnly) ? stampedFile.readAll() : QByteArray();
+    const QByteArray stamped =
+        stampedFile.open(QIODevice::ReadOnly) ? stampedFile.readAll() : QByteArray();
     const auto restoreStamped = [&] { writeBytes(path, stamped); };
     const double again = medianWithReset(15, restoreStamped, [&] { session.pickSelectedPlugin(); });
     const double stampedBaseline =

@@ -28,8 +28,11 @@ bool makeHome(const QString &home, int plugins)
     for (int i = 0; i < plugins; ++i) {
         // Half in Logic's folder, half under makers in the presets folder.
         const QString folder =
-            i % 2 ? home + QStringLiteral("/Music/Audio Music Apps/Plug-In Settings/Plug-in %1").arg(i)
-                  : home + QStringLiteral("/Library/Audio/Presets/Maker %1/Plug-in %2").arg(i % 40).arg(i);
+            i % 2 ? home +
+                        QStringLiteral("/Music/Audio Music Apps/Plug-In Settings/Plug-in %1").arg(i)
+                  : home + QStringLiteral("/Library/Audio/Presets/Maker %1/Plug-in %2")
+                               .arg(i % 40)
+                               .arg(i);
         if (!QDir().mkpath(folder))
             return false;
         QFile file(folder + QStringLiteral("/CSParameterOrder.plist"));
@@ -70,7 +73,8 @@ int main(int argc, char *argv[])
         return 1;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
+        !env.contains(QStringLiteral("DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString dir = QCoreApplication::applicationDirPath();
     const QString editor = dir + QStringLiteral("/startup_editor");
@@ -95,8 +99,8 @@ int main(int argc, char *argv[])
     const double editorMs = median(editorRuns);
     const double bareMs = median(bareRuns);
     std::fprintf(stderr, "startup %.1f ms with 2,000 plug-ins, bare window %.1f ms (%s)\n",
-                 editorMs, bareMs, qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"),
-                                                       QStringLiteral("xcb"))));
+                 editorMs, bareMs,
+                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))));
     printRatio("startup", editorMs / bareMs, "bare window", 1.5);
     return 0;
 }

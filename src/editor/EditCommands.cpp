@@ -5,10 +5,7 @@
 
 MappingEditCommand::MappingEditCommand(MappingDocument &document, PageView &pages,
                                        const QString &text, int pageAfter)
-    : QUndoCommand(text),
-      m_document(document),
-      m_pages(pages),
-      m_pageBefore(pages.currentPage()),
+    : QUndoCommand(text), m_document(document), m_pages(pages), m_pageBefore(pages.currentPage()),
       m_pageAfter(pageAfter)
 {
 }
@@ -25,17 +22,15 @@ void MappingEditCommand::undo()
     revert();
 }
 
-AssignParameterCommand::AssignParameterCommand(MappingDocument &document, PageView &pages,
-                                               int slot, const ParameterEntry &entry,
+AssignParameterCommand::AssignParameterCommand(MappingDocument &document, PageView &pages, int slot,
+                                               const ParameterEntry &entry,
                                                const QString &controlName)
     : MappingEditCommand(document, pages,
                          entry.parameter == QLatin1String(ParameterEntry::EmptyParameter)
                              ? QStringLiteral("Clear %1").arg(controlName)
                              : QStringLiteral("Assign %1 to %2").arg(entry.parameter, controlName),
                          pages.currentPage()),
-      m_slot(slot),
-      m_newNum(entry.paramNum),
-      m_newName(entry.parameter),
+      m_slot(slot), m_newNum(entry.paramNum), m_newName(entry.parameter),
       m_oldNum(document.slotList().at(slot).paramNum),
       m_oldName(document.slotList().at(slot).parameter)
 {
@@ -54,8 +49,7 @@ void AssignParameterCommand::revert()
 ExchangeSlotsCommand::ExchangeSlotsCommand(MappingDocument &document, PageView &pages, int a, int b)
     : MappingEditCommand(document, pages, QStringLiteral("Exchange Slots %1 and %2").arg(a).arg(b),
                          pages.currentPage()),
-      m_a(a),
-      m_b(b)
+      m_a(a), m_b(b)
 {
 }
 
@@ -72,8 +66,7 @@ void ExchangeSlotsCommand::revert()
 MovePageCommand::MovePageCommand(MappingDocument &document, PageView &pages, int from, int to)
     : MappingEditCommand(document, pages, QStringLiteral("Move Page %1 to %2").arg(from).arg(to),
                          to),
-      m_from(from),
-      m_to(to)
+      m_from(from), m_to(to)
 {
 }
 

@@ -76,7 +76,8 @@ EditController::ClickOutcome EditController::clickControl(int controlNumber,
     if (!isAvailable(m_document.mode(), controlNumber)) {
         m_prompts.alertUser(
             QStringLiteral("Not allowable in Insert/Effects mode"),
-            QStringLiteral("Sorry, but the control you clicked is unavailable in Insert/Effect mode"));
+            QStringLiteral(
+                "Sorry, but the control you clicked is unavailable in Insert/Effect mode"));
         return ClickOutcome::Refused;
     }
     const int slot = targetSlot(controlNumber);
@@ -102,8 +103,8 @@ void EditController::assignParameter(int slot, const ParameterEntry &entry)
     const ParameterEntry &current = m_document.slotList().at(slot);
     if (current.paramNum == entry.paramNum && current.parameter == entry.parameter)
         return;
-    m_document.undoStack().push(new AssignParameterCommand(
-        m_document, m_pages, slot, entry, QStringLiteral("Slot %1").arg(slot)));
+    m_document.undoStack().push(new AssignParameterCommand(m_document, m_pages, slot, entry,
+                                                           QStringLiteral("Slot %1").arg(slot)));
 }
 
 void EditController::exchangeSlots(int a, int b)

@@ -7,13 +7,11 @@
 
 EditorSession::EditorSession(QString home, UserPrompts &prompts, FileOpener &opener,
                              const AtomicWriter &writer, QObject *parent)
-    : QObject(parent),
-      m_home(std::move(home)),
-      m_prompts(prompts),
-      m_catalogueSelection(&m_catalogueView),
-      m_parameterSelection(&m_parameterView),
+    : QObject(parent), m_home(std::move(home)), m_prompts(prompts),
+      m_catalogueSelection(&m_catalogueView), m_parameterSelection(&m_parameterView),
       m_edits(m_document, m_pageView, prompts),
-      m_files(m_document, prompts, opener, [this] { reloadPlugin(); }, writer)
+      m_files(
+          m_document, prompts, opener, [this] { reloadPlugin(); }, writer)
 {
     // The two tables' arranged rows, named as the window's outlets.
     m_catalogueView.setParent(this);
@@ -76,7 +74,8 @@ void EditorSession::scanPlugins()
 {
     m_catalogue.clear();
     m_parameters.clear();
-    m_catalogue.setEntries(m_scanAhead.valid() ? m_scanAhead.get() : PluginScanner::scanHome(m_home));
+    m_catalogue.setEntries(m_scanAhead.valid() ? m_scanAhead.get()
+                                               : PluginScanner::scanHome(m_home));
     EditorTexts texts = m_texts;
     texts.screenTitle = QStringLiteral("Please Select a plugin");
     texts.helper = QStringLiteral("Please Select a Plugin");
@@ -155,8 +154,8 @@ void EditorSession::load(const PluginEntry &plugin, std::optional<PluginMode> fo
         // The stamp hands over the file as it left it on disk, so it is parsed once.
         const auto stamp = ParameterOrderFile::stampDistinctEntries(plugin.fileLocation);
         if (stamp.root)
-            layout = MappingReader::fromLists(MappingReader::modeElement(stamp.root),
-                                              stamp.unique, stamp.order, std::nullopt);
+            layout = MappingReader::fromLists(MappingReader::modeElement(stamp.root), stamp.unique,
+                                              stamp.order, std::nullopt);
         else
             layout = MappingReader::read(plugin.fileLocation, std::nullopt);
     }

@@ -9,7 +9,8 @@
 namespace {
 QString failureDetail(const QString &error, const QString &livePath)
 {
-    return QStringLiteral("%1\n\nThe plug-in's file was left as it was:\n\n%2").arg(error, livePath);
+    return QStringLiteral("%1\n\nThe plug-in's file was left as it was:\n\n%2")
+        .arg(error, livePath);
 }
 } // namespace
 
@@ -62,9 +63,10 @@ void FileActions::recallBackup(MappingStore::Backup backup)
     if (!MappingStore::backupExists(live, backup)) {
         m_prompts.alertUser(
             QStringLiteral("Recall file does not exist"),
-            QStringLiteral("Please Note: Original, and Previous backup files will only exist once a "
-                           "mapping has been saved, simply reselect plugin on left menu to reload "
-                           "the default file again."));
+            QStringLiteral(
+                "Please Note: Original, and Previous backup files will only exist once a "
+                "mapping has been saved, simply reselect plugin on left menu to reload "
+                "the default file again."));
         return;
     }
     const MappingStore::Result result = MappingStore::recall(live, backup, m_writer);
@@ -85,8 +87,8 @@ void FileActions::exportChart()
         return;
     const QString path = chartPath(m_document.filePath());
     // The chart is built from the mapping as it stands now, whatever page is on show.
-    const QString html = ChartText::build(m_document.mapping(), m_document.plugin().plugin,
-                                          m_document.filePath());
+    const QString html =
+        ChartText::build(m_document.mapping(), m_document.plugin().plugin, m_document.filePath());
     const QString error = m_writer.write(path, ChartText::toAscii(html));
     if (!error.isEmpty()) {
         m_prompts.alertUser(QStringLiteral("Chart has not been written"),

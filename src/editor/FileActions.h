@@ -18,10 +18,7 @@ public:
     // `reload` reads the plug-in's file again after a backup was put back.
     FileActions(MappingDocument &document, UserPrompts &prompts, FileOpener &opener,
                 std::function<void()> reload, const AtomicWriter &writer = AtomicWriter::standard())
-        : m_document(document),
-          m_prompts(prompts),
-          m_opener(opener),
-          m_reload(std::move(reload)),
+        : m_document(document), m_prompts(prompts), m_opener(opener), m_reload(std::move(reload)),
           m_writer(writer)
     {
     }

@@ -11,7 +11,10 @@ void appendEscaped(QString &html, const QString &text)
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : nullptr;
+        const char *entity = c == u'&'   ? "&amp;"
+                             : c == u'<' ? "&lt;"
+                             : c == u'>' ? "&gt;"
+                                         : nullptr;
         if (!entity)
             continue;
         html.append(QStringView(text).mid(plain, i - plain));
@@ -83,8 +86,8 @@ void appendRows(QString &html, const Mapping &mapping)
 {
     for (const ControllerLayout::Section &section :
          ControllerLayout::sections(mapping.mode, mapping.pageCount))
-        appendRow(html, mapping.slotList, qint64(section.firstSlot) + 1, qint64(section.lastSlot) + 1,
-                  sectionTitle(mapping.mode, section));
+        appendRow(html, mapping.slotList, qint64(section.firstSlot) + 1,
+                  qint64(section.lastSlot) + 1, sectionTitle(mapping.mode, section));
 }
 
 QString tail()

@@ -96,10 +96,10 @@ constexpr int slotOfControl(PluginMode mode, int page, int control)
 // One row of the chart: the slots one family of controls shows on one page.
 struct Section
 {
-    int page;          // 1-based panel page
+    int page; // 1-based panel page
     ControlKind kind;
-    int firstSlot;     // inclusive
-    int lastSlot;      // inclusive
+    int firstSlot; // inclusive
+    int lastSlot;  // inclusive
 };
 // Every section of a layout, page by page, in panel order.
 QVector<Section> sections(PluginMode mode, int pageCount);

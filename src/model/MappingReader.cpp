@@ -113,8 +113,7 @@ MappingReader::Layout MappingReader::fromRoot(const PlistNode &root,
 }
 
 MappingReader::Layout MappingReader::fromLists(const std::optional<QString> &modeElement,
-                                               const QStringList &unique,
-                                               const QStringList &order,
+                                               const QStringList &unique, const QStringList &order,
                                                std::optional<PluginMode> forcedMode)
 {
     Layout layout;

@@ -26,8 +26,8 @@ QStringList MappingStore::entriesFor(const QVector<ParameterEntry> &slotList)
     return entries;
 }
 
-MappingStore::Result MappingStore::save(const QString &live,
-                                        const Mapping &mapping, const AtomicWriter &writer)
+MappingStore::Result MappingStore::save(const QString &live, const Mapping &mapping,
+                                        const AtomicWriter &writer)
 {
     // The backups are byte copies of exactly what was read and understood.
     QString error;
@@ -40,8 +40,9 @@ MappingStore::Result MappingStore::save(const QString &live,
 
     plist_dict_set_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder,
                         PlistValues::makeStringArray(entriesFor(mapping.slotList)).release());
-    plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSMode,
-                        PlistValues::makeStringArray({QString::number(modeNumber(mapping.mode))}).release());
+    plist_dict_set_item(
+        file.root.get(), PlistKeys::VexlanCSMode,
+        PlistValues::makeStringArray({QString::number(modeNumber(mapping.mode))}).release());
 
     // Backups are as private as the file they copy.
     const QFileDevice::Permissions permissions = QFile::permissions(live);

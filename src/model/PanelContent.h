@@ -14,8 +14,8 @@ struct PanelContent
 {
     std::array<QString, ControllerLayout::ControlCount> labelText;
     std::array<int, ControllerLayout::ControlCount> slot; // slot shown, -1 for none
-    QString pageText;        // lab_PageCurrentlyDisplayed
-    QString totalPagesText;  // labTotalPagesIndicator
+    QString pageText;                                     // lab_PageCurrentlyDisplayed
+    QString totalPagesText;                               // labTotalPagesIndicator
     bool pageLimitWarning = false;
 
     PanelContent();

@@ -19,13 +19,14 @@ MainWindow::MainWindow(EditorSession &session, QWidget *parent)
     setCentralWidget(m_content);
     buildMenus();
     statusBar()->setObjectName(QStringLiteral("statusBar"));
-    // Say what an undo or redo did, since it may change a page not on show.
+    // Say where the history stands after each edit, undo or redo, since an
+    // edit may land on a slot the panel does not show.
     QUndoStack &stack = session.document().undoStack();
     connect(&stack, &QUndoStack::indexChanged, this, [this, &stack] {
-        if (stack.index() < stack.count() || stack.canUndo())
-            statusBar()->showMessage(stack.canUndo() ? tr("Last edit: %1").arg(stack.undoText())
-                                                     : tr("No edits"),
-                                     4000);
+        if (stack.canUndo())
+            statusBar()->showMessage(tr("Last edit: %1").arg(stack.undoText()), 4000);
+        else if (stack.count() > 0)
+            statusBar()->showMessage(tr("Every edit undone"), 4000);
     });
     resize(1280, 900);
 }

@@ -26,8 +26,8 @@ void MessageBoxPrompts::alertUser(const QString &title, const QString &detail)
 
 bool MessageBoxPrompts::confirmDiscard(const QString &title, const QString &detail)
 {
-    QMessageBox box(QMessageBox::Question, title, title,
-                    QMessageBox::Discard | QMessageBox::Cancel, m_parent);
+    QMessageBox box(QMessageBox::Question, title, title, QMessageBox::Discard | QMessageBox::Cancel,
+                    m_parent);
     setPlainTexts(box, title, detail);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Discard;

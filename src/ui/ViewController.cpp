@@ -49,7 +49,8 @@ void setUpTable(QTableView *table)
 // A column wide enough for `sample` (and its header) without measuring rows.
 int columnWidthFor(const QTableView *table, int column, const QString &sample)
 {
-    const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 16;
+    const int padding =
+        2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 16;
     return std::max(table->fontMetrics().horizontalAdvance(sample) + padding,
                     table->horizontalHeader()->sectionSizeHint(column));
 }
@@ -196,7 +197,8 @@ void ViewController::buildPluginColumn(QWidget *column)
     pluginHeader->setSectionResizeMode(0, QHeaderView::Stretch);
     pluginHeader->setSectionResizeMode(1, QHeaderView::Interactive);
     pluginHeader->setSectionResizeMode(2, QHeaderView::Interactive);
-    pluginHeader->resizeSection(1, columnWidthFor(m_pluginTable, 1, QStringLiteral("Logic Built-In")));
+    pluginHeader->resizeSection(1,
+                                columnWidthFor(m_pluginTable, 1, QStringLiteral("Logic Built-In")));
     pluginHeader->resizeSection(2, columnWidthFor(m_pluginTable, 2, QStringLiteral("Editable")));
     m_scanButton = new QPushButton(tr("Scan for plugins"), column);
     m_scanButton->setObjectName(QStringLiteral("btnRunCheck"));

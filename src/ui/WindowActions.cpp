@@ -78,29 +78,27 @@ WindowActions::WindowActions(EditorSession &session, QWidget *owner)
     nextPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     firstPage = editAction("pageFirst", tr("&First Page"), tr("Show the first page"),
                            &EditController::showFirstPage);
-    firstPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     lastPage = editAction("pageLast", tr("&Last Page"), tr("Show the last page"),
                           &EditController::showLastPage);
-    lastPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     addPage = editAction("pageAdd", tr("&Add Page"), tr("Add a new page of empty controls"),
                          &EditController::addPage);
     deletePage = editAction("pageDelete", tr("&Delete Page"), tr("Delete the page on show"),
                             &EditController::deletePageOnShow);
-    clearAllPages = editAction("pageClearAll", tr("&Clear All"),
-                               tr("Clear every page of the mapping"),
-                               &EditController::clearAllPages);
-    movePageFirst = editAction("pageMoveFirst", tr("To &First"),
-                               tr("Move the page on show to the first place"),
-                               &EditController::movePageToFirst);
+    clearAllPages =
+        editAction("pageClearAll", tr("&Clear All"), tr("Clear every page of the mapping"),
+                   &EditController::clearAllPages);
+    movePageFirst =
+        editAction("pageMoveFirst", tr("To &First"), tr("Move the page on show to the first place"),
+                   &EditController::movePageToFirst);
     movePagePrevious = editAction("pageMovePrevious", tr("&Left"),
                                   tr("Move the page on show one place to the left"),
                                   &EditController::movePageToPrevious);
-    movePageNext = editAction("pageMoveNext", tr("&Right"),
-                              tr("Move the page on show one place to the right"),
-                              &EditController::movePageToNext);
-    movePageLast = editAction("pageMoveLast", tr("To &Last"),
-                              tr("Move the page on show to the last place"),
-                              &EditController::movePageToLast);
+    movePageNext =
+        editAction("pageMoveNext", tr("&Right"), tr("Move the page on show one place to the right"),
+                   &EditController::movePageToNext);
+    movePageLast =
+        editAction("pageMoveLast", tr("To &Last"), tr("Move the page on show to the last place"),
+                   &EditController::movePageToLast);
 
     instructions = editAction("helpInstructions", tr("&Instructions"),
                               tr("Brief instructions on use"), &EditController::showInstructions);
