@@ -1,6 +1,6 @@
 #include "editor/EditorSession.h"
 #include "model/ControllerLayout.h"
-#include "support/PromptRecorder.h"
+#include "support/SessionFixture.h"
 #include "support/TestFiles.h"
 
 #include <QSignalSpy>
@@ -55,23 +55,9 @@ QStringList origins(const MappingDocument &document)
     return out;
 }
 
-// The control the user knows by this name ("Encoder 1", "LED button 8").
-int controlNamed(const QString &name)
-{
-    for (int control = 0; control < ControllerLayout::ControlCount; ++control)
-        if (ControllerLayout::controlName(control) == name)
-            return control;
-    return -1;
-}
-
 // A home folder with one Logic plug-in and the session over it.
-struct Editor
+struct Editor : SessionFixture
 {
-    QTemporaryDir home;
-    PromptRecorder alerts;
-    RecordingOpener opener;
-    EditorSession session{home.path(), alerts, opener};
-
     const MappingDocument &document() const { return session.document(); }
     EditController &edits() { return session.edits(); }
     QString pageState() const
@@ -81,17 +67,7 @@ struct Editor
             .arg(session.document().pageCount());
     }
 
-    bool load(int mode, const QStringList &order)
-    {
-        const QStringList modeList{QString::number(mode)};
-        const QString path = TestFiles::logicPluginFile(home.path(), QStringLiteral("Synth"));
-        if (!TestFiles::write(path, TestFiles::orderPlist(order, &Unique, &modeList)))
-            return false;
-        session.scanPlugins();
-        session.selectPlugin(0);
-        session.pickSelectedPlugin();
-        return session.loadedPlugin() && document().mode() == static_cast<PluginMode>(mode);
-    }
+    bool load(int mode, const QStringList &order) { return SessionFixture::load(mode, order, Unique); }
     bool loadNamed(int mode, int pages) { return load(mode, namedOrder(slotsFor(mode, pages))); }
     std::optional<int> selectedRow() const { return session.selectedParameterRow(); }
 };

@@ -1,7 +1,7 @@
 #include "editor/EditorSession.h"
 #include "model/ControllerLayout.h"
 #include "model/MappingReader.h"
-#include "support/PromptRecorder.h"
+#include "support/SessionFixture.h"
 #include "support/TestFiles.h"
 
 #include <QSignalSpy>
@@ -23,23 +23,9 @@ QStringList namedOrder(int count)
     return order;
 }
 
-// The control the user knows by this name ("Encoder 1", "Fader 3").
-int controlNamed(const QString &name)
-{
-    for (int control = 0; control < ControllerLayout::ControlCount; ++control)
-        if (ControllerLayout::controlName(control) == name)
-            return control;
-    return -1;
-}
-
 // A home folder with one Logic plug-in and the session over it.
-struct Editor
+struct Editor : SessionFixture
 {
-    QTemporaryDir home;
-    PromptRecorder prompts;
-    RecordingOpener opener;
-    EditorSession session{home.path(), prompts, opener};
-    QString path = TestFiles::logicPluginFile(home.path(), QStringLiteral("Synth"));
 
     const Mapping &mapping() const { return session.document().mapping(); }
     QUndoStack &stack() { return session.document().undoStack(); }
@@ -53,16 +39,8 @@ struct Editor
 
     bool load(int mode, int pages)
     {
-        const QStringList modeList{QString::number(mode)};
         const int slotTotal = ControllerLayout::slotCount(static_cast<PluginMode>(mode), pages);
-        if (!TestFiles::write(path,
-                              TestFiles::orderPlist(namedOrder(slotTotal), &Unique, &modeList)))
-            return false;
-        session.scanPlugins();
-        session.selectPlugin(0);
-        session.pickSelectedPlugin();
-        return session.loadedPlugin() &&
-               session.document().mode() == static_cast<PluginMode>(mode) &&
+        return SessionFixture::load(mode, namedOrder(slotTotal), Unique) &&
                session.document().pageCount() == pages;
     }
     // The panel shows the mapping as it stands, on the page on show.
@@ -246,7 +224,7 @@ void TestUndo::editIsUndoneAndRedone()
     QCOMPARE(editor.stack().count(), 1);
     QVERIFY(editor.session.hasUnsavedEdits());
     QCOMPARE(editor.fileBytes(), file);
-    QVERIFY(editor.prompts.alerts.isEmpty());
+    QVERIFY(editor.alerts.alerts.isEmpty());
 }
 
 void TestUndo::undoingEveryEditRestoresTheLoadedMapping()
@@ -379,7 +357,7 @@ void TestUndo::readingTheFileAgainForgetsTheHistory()
 
     Editor editor;
     QVERIFY(editor.load(1, 3));
-    editor.prompts.discardAnswer = discard;
+    editor.alerts.discardAnswer = discard;
     // A saved edit (so both backups exist), then an unsaved one on top.
     editor.session.selectParameterRow(1);
     editor.session.clickControl(0);
@@ -460,7 +438,7 @@ void TestUndo::refusedOrEmptyEditPushesNothing()
     QCOMPARE(editor.mapping(), before);
     QCOMPARE(editor.session.currentPage(), shown);
     QStringList titles;
-    for (const auto &shownAlert : editor.prompts.alerts)
+    for (const auto &shownAlert : editor.alerts.alerts)
         titles << shownAlert.first;
     QCOMPARE(titles, alert.isEmpty() ? QStringList() : QStringList{alert});
 }
