@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,7 +61,7 @@ const char *const DocumentActions[] = {
     "editUndo",        "editRedo",           "pagePrevious",       "pageNext",
     "pageFirst",       "pageLast",           "pageAdd",            "pageDelete",
     "pageClearAll",    "pageMoveFirst",      "pageMovePrevious",   "pageMoveNext",
-    "pageMoveLast"};
+    "pageMoveLast",    "pageMoveTo"};
 // Those that can run whatever is loaded.
 const char *const AlwaysActions[] = {"fileScanForPlugins", "fileQuit", "helpInstructions",
                                      "helpAbout"};
@@ -132,6 +133,8 @@ private slots:
     void undoAndRedoFollowTheEdits();
     void actionsFollowTheDocument_data();
     void actionsFollowTheDocument();
+    void movePageToAsksForThePage_data();
+    void movePageToAsksForThePage();
     void mainWindowHasMenusAndAStatusBar();
     void namesShowAsWritten();
     void alertIsAModalWarningWithOneButton();
@@ -598,17 +601,18 @@ void TestViewController::actionsFollowTheDocument_data()
     const QStringList files{"fileSaveMapping", "fileRecallPrevious", "fileRecallOriginal",
                             "fileCreateChart"};
     const QStringList edits{"pageAdd", "pageClearAll"};
+    const QStringList pages = edits + QStringList{"pageMoveTo"}; // more than one page
     const QStringList forward{"pageNext", "pageLast", "pageMoveNext", "pageMoveLast"};
     const QStringList back{"pagePrevious", "pageFirst", "pageMoveFirst", "pageMovePrevious"};
     QTest::newRow("nothing loaded") << "nothing" << QStringList();
-    QTest::newRow("home page of two") << "home" << files + edits + forward;
+    QTest::newRow("home page of two") << "home" << files + pages + forward;
     QTest::newRow("last page of two")
-        << "last" << files + edits + back + QStringList{"pageDelete"};
+        << "last" << files + pages + back + QStringList{"pageDelete"};
     QTest::newRow("middle page of three, after adding one")
-        << "middle" << files + edits + forward + back + QStringList{"pageDelete", "editUndo"};
-    QTest::newRow("after an edit") << "edited" << files + edits + forward + QStringList{"editUndo"};
+        << "middle" << files + pages + forward + back + QStringList{"pageDelete", "editUndo"};
+    QTest::newRow("after an edit") << "edited" << files + pages + forward + QStringList{"editUndo"};
     QTest::newRow("after undoing it")
-        << "undone" << files + edits + forward + QStringList{"editRedo"};
+        << "undone" << files + pages + forward + QStringList{"editRedo"};
     QTest::newRow("insert/effect, one page") << "one page" << files + edits;
     QTest::newRow("unreadable file")
         << "unreadable"
@@ -662,6 +666,47 @@ void TestViewController::actionsFollowTheDocument()
         QVERIFY2(window.child(QLatin1String(button))->isEnabled() ==
                      enabled.contains(QLatin1String(action)),
                  button);
+}
+
+void TestViewController::movePageToAsksForThePage_data()
+{
+    QTest::addColumn<int>("answer"); // the page typed, or 0 to cancel
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("undoSteps");
+    QTest::newRow("exchange with page 3") << 3 << "Controls 2 of 2" << 1;
+    QTest::newRow("cancelled") << 0 << "Controls 1 of 2" << 0;
+}
+
+void TestViewController::movePageToAsksForThePage()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    QFETCH(int, undoSteps);
+
+    Window window;
+    window.pick("Synth One");
+    window.click("newPageButtonPressed");
+    window.click("prevPageButtonPressed"); // page 2 of 3 on show
+    const QString pageTwoFirst = window.text("vxControl1");
+    const int before = window.session().document().undoStack().count();
+    QTimer::singleShot(0, [answer] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->intMinimum(), 1);
+        QCOMPARE(dialog->intMaximum(), 3);
+        if (answer == 0) {
+            dialog->reject();
+            return;
+        }
+        dialog->setIntValue(answer);
+        dialog->accept();
+    });
+    window.action("pageMoveTo")->trigger();
+    QCOMPARE(window.text("lab_PageCurrentlyDisplayed"), shown);
+    QCOMPARE(window.session().document().undoStack().count(), before + undoSteps);
+    if (undoSteps) // page 2's contents now on page 3, which is on show
+        QCOMPARE(window.text("vxControl1"), pageTwoFirst);
+    QVERIFY(window.alerts.alerts.isEmpty());
 }
 
 void TestViewController::mainWindowHasMenusAndAStatusBar()

@@ -51,6 +51,8 @@ void MainWindow::buildMenus()
     page->addActions({a.addPage, a.deletePage, a.clearAllPages});
     QMenu *move = page->addMenu(tr("&Move Page"));
     move->addActions({a.movePageFirst, a.movePagePrevious, a.movePageNext, a.movePageLast});
+    move->addSeparator();
+    move->addAction(a.movePageTo);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addActions({a.instructions, a.about});

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QUndoStack>
@@ -100,6 +101,10 @@ WindowActions::WindowActions(EditorSession &session, QWidget *owner)
         editAction("pageMoveLast", tr("To &Last"), tr("Move the page on show to the last place"),
                    &EditController::movePageToLast);
 
+    movePageTo = make("pageMoveTo", tr("Move Page &To…"),
+                      tr("Exchange the page on show with a page you choose"));
+    connect(movePageTo, &QAction::triggered, this, &WindowActions::askAndMovePage);
+
     instructions = editAction("helpInstructions", tr("&Instructions"),
                               tr("Brief instructions on use"), &EditController::showInstructions);
     instructions->setShortcut(QKeySequence::HelpContents);
@@ -128,6 +133,19 @@ QAction *WindowActions::make(const char *name, const QString &text, const QStrin
     return action;
 }
 
+void WindowActions::askAndMovePage()
+{
+    const int page = m_session.currentPage();
+    const int count = m_session.document().pageCount();
+    bool ok = false;
+    const int target =
+        QInputDialog::getInt(m_owner->window(), tr("Move Page"),
+                             tr("Exchange page %1 with page (1 to %2):").arg(page).arg(count),
+                             page < count ? page + 1 : page - 1, 1, count, 1, &ok);
+    if (ok)
+        m_session.edits().movePage(page, target);
+}
+
 void WindowActions::updateEnabledStates()
 {
     const EditController &edits = m_session.edits();
@@ -150,4 +168,5 @@ void WindowActions::updateEnabledStates()
     movePagePrevious->setEnabled(canMove && page > 1);
     movePageNext->setEnabled(canMove && page < count);
     movePageLast->setEnabled(canMove && page < count);
+    movePageTo->setEnabled(canMove);
 }

@@ -38,6 +38,7 @@ public:
     QAction *movePagePrevious = nullptr;
     QAction *movePageNext = nullptr;
     QAction *movePageLast = nullptr;
+    QAction *movePageTo = nullptr; // asks which page to exchange the page on show with
     // Help
     QAction *instructions = nullptr;
     QAction *about = nullptr;
@@ -46,6 +47,7 @@ public:
     void updateEnabledStates();
 
 private:
+    void askAndMovePage();
     QAction *make(const char *name, const QString &text, const QString &tip);
 
     EditorSession &m_session;
