@@ -341,9 +341,11 @@ void TestUndo::readingTheFileAgainForgetsTheHistory_data()
         << Edit([](Editor &e) { e.session.reloadPlugin(); }) << true << true;
     QTest::newRow("switch the mode") << switchMode << true << true;
     QTest::newRow("switch the mode, edits kept") << switchMode << false << false;
-    QTest::newRow("recall the original mapping")
-        << Edit([](Editor &e) { e.session.files().recallBackup(MappingStore::Backup::Original); })
-        << true << true;
+    const Edit recallOriginal = [](Editor &e) {
+        e.session.files().recallBackup(MappingStore::Backup::Original);
+    };
+    QTest::newRow("recall the original mapping") << recallOriginal << true << true;
+    QTest::newRow("recall the original, edits kept") << recallOriginal << false << false;
     QTest::newRow("recall the previous mapping")
         << Edit([](Editor &e) { e.session.files().recallBackup(MappingStore::Backup::Previous); })
         << true << true;
@@ -384,6 +386,17 @@ void TestUndo::readingTheFileAgainForgetsTheHistory()
         QVERIFY(editor.session.hasUnsavedEdits());
         QCOMPARE(editor.mapping(), edited);
         QVERIFY(unsaved.isEmpty());
+        // Nothing was put in place of the saved file either.
+        QCOMPARE(editor.mappingOnDisk(editor.session.document().mode()).slotList.at(0).parameter,
+                 edited.slotList.at(0).parameter);
+    }
+    // The user was asked, in words that say what drops the edits; reading the
+    // file again is what a recall does once the user has said yes.
+    if (QByteArray(QTest::currentDataTag()) == "read the file again") {
+        QVERIFY(editor.alerts.questions.isEmpty());
+    } else {
+        QCOMPARE(editor.alerts.questions.size(), 1);
+        QVERIFY(editor.alerts.questions[0].second.endsWith(" will drop them."));
     }
 }
 

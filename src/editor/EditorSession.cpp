@@ -1,5 +1,6 @@
 #include "editor/EditorSession.h"
 
+#include "editor/DiscardQuestion.h"
 #include "editor/UserPrompts.h"
 #include "model/ChartText.h"
 #include "model/ParameterOrderFile.h"
@@ -282,12 +283,7 @@ void EditorSession::filterParameters(const QString &text)
 
 bool EditorSession::mayDiscardEdits(const QString &what)
 {
-    if (!hasUnsavedEdits())
-        return true;
-    return m_prompts.confirmDiscard(
-        QStringLiteral("Discard unsaved changes?"),
-        QStringLiteral("The mapping of %1 has changes that have not been saved. %2")
-            .arg(m_document.plugin().plugin, what));
+    return mayDropUnsavedEdits(m_prompts, m_document, what);
 }
 
 bool EditorSession::mayClose()

@@ -1,5 +1,6 @@
 #include "editor/FileActions.h"
 
+#include "editor/DiscardQuestion.h"
 #include "editor/FileOpener.h"
 #include "editor/MappingDocument.h"
 #include "editor/UserPrompts.h"
@@ -69,6 +70,11 @@ void FileActions::recallBackup(MappingStore::Backup backup)
                 "the default file again."));
         return;
     }
+    // Putting a backup in place reads the file again: unsaved edits would go.
+    if (!mayDropUnsavedEdits(m_prompts, m_document,
+                             QStringLiteral("Recalling the backup replaces the file and will drop "
+                                            "them.")))
+        return;
     const MappingStore::Result result = MappingStore::recall(live, backup, m_writer);
     if (!result.ok()) {
         m_prompts.alertUser(QStringLiteral("Mapping has not been recalled"),

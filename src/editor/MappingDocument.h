@@ -30,6 +30,7 @@ public:
     bool isEditable() const { return m_loaded && m_readError.isEmpty(); }
 
     QUndoStack &undoStack() { return m_undoStack; }
+    const QUndoStack &undoStack() const { return m_undoStack; }
     bool hasUnsavedEdits() const { return !m_undoStack.isClean(); }
 
     // Takes a mapping as read from the plug-in's file and forgets every edit.
