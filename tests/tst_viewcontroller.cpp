@@ -1,6 +1,8 @@
+#include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
 #include "model/ParameterOrderFile.h"
 #include "model/PlistKeys.h"
+#include "support/CloudFixture.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 #include "ui/ElidedLabel.h"
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -116,6 +119,8 @@ class TestViewController : public QObject
 {
     Q_OBJECT
 private slots:
+    // The windows read and write preferences: keep them out of the user's own.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void listsPluginsOfTheHomeFolder();
     void pickingAPluginShowsIt();
     void modeSwitchReadsTheFileAgain();
@@ -716,7 +721,9 @@ void TestViewController::mainWindowHasMenusAndAStatusBar()
     PromptRecorder alerts;
     RecordingOpener opener;
     EditorSession session(home.path(), alerts, opener);
-    MainWindow window(session);
+    CloudFixture cloudParts(QStringLiteral("http://127.0.0.1:9/"));
+    CloudActions cloud(cloudParts.client, cloudParts.credentials, session, alerts);
+    MainWindow window(session, cloud);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

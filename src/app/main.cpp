@@ -1,3 +1,8 @@
+#include "cloud/CloudClient.h"
+#include "cloud/CloudRequests.h"
+#include "cloud/KeychainCredentialStore.h"
+#include "cloud/StoredCredentials.h"
+#include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
 #include "ui/DesktopFileOpener.h"
 #include "ui/MainWindow.h"
@@ -5,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 
 int main(int argc, char *argv[])
 {
@@ -16,11 +22,18 @@ int main(int argc, char *argv[])
 
     MessageBoxPrompts prompts;
     DesktopFileOpener opener;
-    // The window owns the session, so every named object is found under it.
+    QSettings settings;
+    KeychainCredentialStore pins;
+    StoredCredentials credentials(settings, pins);
+    CloudClient client(CloudRequests::configuredBaseUrl(settings));
+    // The window owns the session and the cloud actions, so every named
+    // object is found under it.
     auto *session = new EditorSession(QDir::homePath(), prompts, opener);
     session->startScanAhead(); // walks the folders while the window is built
-    MainWindow window(*session);
+    auto *cloud = new CloudActions(client, credentials, *session, prompts);
+    MainWindow window(*session, *cloud);
     session->setParent(&window);
+    cloud->setParent(&window);
     prompts.setParent(&window);
     window.show();
     return app.exec();

@@ -126,3 +126,26 @@ void ClearAllPagesCommand::revert()
 {
     m_document.replaceMapping(m_before);
 }
+
+ReplaceMappingCommand::ReplaceMappingCommand(MappingDocument &document, PageView &pages,
+                                             Mapping replacement,
+                                             QVector<ParameterEntry> parametersBefore,
+                                             QVector<ParameterEntry> parametersAfter,
+                                             OfferParameters offer, const QString &text)
+    : MappingEditCommand(document, pages, text, 1), m_before(document.mapping()),
+      m_after(std::move(replacement)), m_parametersBefore(std::move(parametersBefore)),
+      m_parametersAfter(std::move(parametersAfter)), m_offer(std::move(offer))
+{
+}
+
+void ReplaceMappingCommand::apply()
+{
+    m_offer(m_parametersAfter);
+    m_document.replaceMapping(m_after);
+}
+
+void ReplaceMappingCommand::revert()
+{
+    m_offer(m_parametersBefore);
+    m_document.replaceMapping(m_before);
+}

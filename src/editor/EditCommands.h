@@ -4,6 +4,8 @@
 
 #include <QUndoCommand>
 
+#include <functional>
+
 class MappingDocument;
 class PageView;
 
@@ -102,4 +104,27 @@ private:
     void apply() override;
     void revert() override;
     Mapping m_before;
+};
+
+// Shows another file's mapping (a download from the community library) in
+// place of the loaded one, as an edit of the loaded plug-in; shows page 1.
+// The parameters offered come with the mapping and go back with it.
+class ReplaceMappingCommand : public MappingEditCommand
+{
+public:
+    using OfferParameters = std::function<void(const QVector<ParameterEntry> &)>;
+
+    ReplaceMappingCommand(MappingDocument &document, PageView &pages, Mapping replacement,
+                          QVector<ParameterEntry> parametersBefore,
+                          QVector<ParameterEntry> parametersAfter, OfferParameters offer,
+                          const QString &text);
+
+private:
+    void apply() override;
+    void revert() override;
+    Mapping m_before;
+    Mapping m_after;
+    QVector<ParameterEntry> m_parametersBefore;
+    QVector<ParameterEntry> m_parametersAfter;
+    OfferParameters m_offer;
 };

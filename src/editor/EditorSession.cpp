@@ -1,6 +1,7 @@
 #include "editor/EditorSession.h"
 
 #include "editor/DiscardQuestion.h"
+#include "editor/EditCommands.h"
 #include "editor/UserPrompts.h"
 #include "model/ChartText.h"
 #include "model/ParameterOrderFile.h"
@@ -201,8 +202,28 @@ void EditorSession::showPage(int page)
     m_pageView.showPage(page);
 }
 
+bool EditorSession::showMappingAsEdit(MappingReader::Layout layout, const QString &what)
+{
+    if (!m_document.isEditable())
+        return false;
+    // The table's rows change with the mapping; the first row is selected
+    // again, as after any load.
+    const auto offer = [this](const QVector<ParameterEntry> &parameters) {
+        m_parameters.setEntries(parameters);
+        selectParameterRow(0);
+    };
+    m_document.undoStack().push(new ReplaceMappingCommand(
+        m_document, m_pageView, std::move(layout.mapping), m_parameters.entries(),
+        std::move(layout.parameters), offer, what));
+    applyModeTexts();
+    return true;
+}
+
 void EditorSession::refreshPanel()
 {
+    // An undo can bring back a mapping of the other mode: the mode texts follow.
+    if (m_document.isLoaded() && m_texts.modeTag != modeNumber(m_document.mode()))
+        applyModeTexts();
     m_panel = PanelContent::forPage(m_document.mapping(), m_pageView.currentPage());
     emit panelChanged();
     emit actionStateChanged();

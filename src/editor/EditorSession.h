@@ -78,6 +78,12 @@ public:
     // Shows `page` on the panel.
     void showPage(int page);
 
+    // Shows a mapping read from another file (a community download) in place
+    // of the loaded one, as one undoable edit named `what`: page 1, its
+    // parameters in the table, the first row selected. The plug-in's own file
+    // is untouched until the user saves. False when nothing editable is loaded.
+    bool showMappingAsEdit(MappingReader::Layout layout, const QString &what);
+
     // A click on a panel control: the selected parameter goes onto it.
     void clickControl(int controlNumber);
 

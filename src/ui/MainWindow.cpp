@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
 #include "ui/ViewController.h"
 #include "ui/WindowActions.h"
@@ -7,18 +8,19 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QUndoStack>
 
-MainWindow::MainWindow(EditorSession &session, QWidget *parent)
+MainWindow::MainWindow(EditorSession &session, CloudActions &cloud, QWidget *parent)
     : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("cwinMainWindow"));
     setWindowTitle(QStringLiteral("Corvessa Mapper[*]")); // [*]: unsaved edits
-    m_content = new ViewController(session, this);
+    m_content = new ViewController(session, cloud, this);
     setCentralWidget(m_content);
     buildMenus();
-    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    buildStatusBar(cloud);
     // Say where the history stands after each edit, undo or redo, since an
     // edit may land on a slot the panel does not show.
     QUndoStack &stack = session.document().undoStack();
@@ -29,6 +31,27 @@ MainWindow::MainWindow(EditorSession &session, QWidget *parent)
             statusBar()->showMessage(tr("Every edit undone"), 4000);
     });
     resize(1280, 900);
+}
+
+void MainWindow::buildStatusBar(CloudActions &cloud)
+{
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    auto *busy = new QProgressBar(statusBar());
+    busy->setObjectName(QStringLiteral("cloudBusyBar"));
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(120);
+    busy->hide();
+    statusBar()->addPermanentWidget(busy);
+    connect(&cloud, &CloudActions::busyChanged, this,
+            [this, busy](bool waiting, const QString &what) {
+                busy->setVisible(waiting);
+                if (waiting)
+                    statusBar()->showMessage(what);
+                else
+                    statusBar()->clearMessage();
+            });
+    connect(&cloud, &CloudActions::statusMessage, this,
+            [this](const QString &message) { statusBar()->showMessage(message, 6000); });
 }
 
 void MainWindow::buildMenus()

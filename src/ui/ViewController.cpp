@@ -1,6 +1,13 @@
 #include "ui/ViewController.h"
 
+#include "cloud/CloudClient.h"
+#include "cloud/CloudRequests.h"
+#include "cloud/KeychainCredentialStore.h"
+#include "cloud/StoredCredentials.h"
+#include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
+#include "ui/CloudBar.h"
+#include "ui/CloudWindows.h"
 #include "ui/DesktopFileOpener.h"
 #include "ui/FrontPanel.h"
 #include "ui/MessageBoxPrompts.h"
@@ -19,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -61,56 +69,88 @@ struct ViewController::Owned
 {
     std::unique_ptr<MessageBoxPrompts> prompts;
     std::unique_ptr<DesktopFileOpener> opener;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<KeychainCredentialStore> pins;
+    std::unique_ptr<StoredCredentials> credentials;
+    std::unique_ptr<CloudClient> client;
 };
 
-ViewController::ViewController(QWidget *parent)
-    : ViewController(QDir::homePath(), nullptr, nullptr, parent)
-{
-}
+ViewController::ViewController(QWidget *parent) : ViewController(Setup(), parent) {}
 
 ViewController::ViewController(const QString &home, UserPrompts *prompts, FileOpener *opener,
                                QWidget *parent)
+    : ViewController(Setup{home, prompts, opener, nullptr, nullptr, QString()}, parent)
+{
+}
+
+ViewController::ViewController(const Setup &setup, QWidget *parent)
     : QWidget(parent), m_owned(std::make_unique<Owned>())
 {
+    UserPrompts *prompts = setup.prompts;
     if (!prompts) {
         m_owned->prompts = std::make_unique<MessageBoxPrompts>(this);
         prompts = m_owned->prompts.get();
     }
+    FileOpener *opener = setup.opener;
     if (!opener) {
         m_owned->opener = std::make_unique<DesktopFileOpener>();
         opener = m_owned->opener.get();
     }
-    // A child, so the session's named models are found under the window too.
+    QSettings *settings = setup.settings;
+    if (!settings) {
+        m_owned->settings = std::make_unique<QSettings>();
+        settings = m_owned->settings.get();
+    }
+    CredentialStore *pins = setup.pins;
+    if (!pins) {
+        m_owned->pins = std::make_unique<KeychainCredentialStore>();
+        pins = m_owned->pins.get();
+    }
+    m_owned->credentials = std::make_unique<StoredCredentials>(*settings, *pins);
+    m_owned->client = std::make_unique<CloudClient>(
+        setup.cloudBaseUrl.isEmpty() ? CloudRequests::configuredBaseUrl(*settings)
+                                     : setup.cloudBaseUrl);
+    const QString home = setup.home.isEmpty() ? QDir::homePath() : setup.home;
+    // Children, so the session's and the cloud's named models are found under the window.
     m_session = new EditorSession(home, *prompts, *opener, AtomicWriter::standard(), this);
     m_session->startScanAhead(); // walks the folders while the window is built
-    buildWindow();
-    buildCloudWindows();
-    connectSession();
-    viewDidLoad();
+    m_cloud = new CloudActions(*m_owned->client, *m_owned->credentials, *m_session, *prompts, this);
+    build();
 }
 
-ViewController::ViewController(EditorSession &session, QWidget *parent)
-    : QWidget(parent), m_session(&session)
+ViewController::ViewController(EditorSession &session, CloudActions &cloud, QWidget *parent)
+    : QWidget(parent), m_session(&session), m_cloud(&cloud)
+{
+    build();
+}
+
+void ViewController::build()
 {
     buildWindow();
-    buildCloudWindows();
     connectSession();
     viewDidLoad();
 }
 
 ViewController::~ViewController()
 {
-    // The widgets go before the session whose models they show, and a session
-    // of the window's own before the prompts and opener it uses.
+    // The filter looks at both tables; the plug-in table goes first, and the
+    // parameter table's viewport still sends events while it is taken apart.
+    m_pluginTable->viewport()->removeEventFilter(this);
+    m_parameterTable->viewport()->removeEventFilter(this);
+    // The widgets go before the session and cloud whose models they show, and
+    // those of the window's own before the adapters they use.
     const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
-    if (m_owned)
+    if (m_owned) {
+        delete m_cloud;
         delete m_session;
+    }
 }
 
 void ViewController::viewDidLoad()
 {
     m_session->scanPlugins();
+    m_cloud->checkStoredCredentials();
 }
 
 void ViewController::buildWindow()
@@ -137,7 +177,9 @@ void ViewController::buildWindow()
     help->setObjectName(QStringLiteral("vxHelpMe"));
     help->setToolTip(tr("Brief instructions on use (F1)"));
     connect(help, &QPushButton::clicked, this, [this] { m_session->edits().showInstructions(); });
+    m_cloudBar = new CloudBar(*m_cloud, this, this);
     header->addWidget(m_subTitle, 1);
+    header->addWidget(m_cloudBar);
     header->addWidget(help);
     layout->addLayout(header);
     layout->addWidget(m_title);
@@ -288,28 +330,6 @@ QWidget *ViewController::buildActionBar(QWidget *parent)
     return bar;
 }
 
-void ViewController::buildCloudWindows()
-{
-    // The community library's windows; each closes when another plug-in is picked.
-    const std::pair<const char *, const char *> windows[] = {
-        {"cwinUploadWindow", "Upload Mapping"},
-        {"cwinDownloadWindow", "Community Library"},
-        {"cwinCloudWindow", "Cloud Account"},
-    };
-    for (int i = 0; i < 3; ++i) {
-        auto *window = new QWidget(this, Qt::Window);
-        window->setObjectName(QLatin1String(windows[i].first));
-        window->setWindowTitle(tr(windows[i].second));
-        m_cloudWindows[i] = window;
-    }
-}
-
-void ViewController::closeAuxiliaryWindows()
-{
-    for (QWidget *window : m_cloudWindows)
-        window->close();
-}
-
 void ViewController::connectSession()
 {
     connect(m_pluginSearch, &QLineEdit::textChanged, &m_session->catalogueView(),
@@ -337,7 +357,7 @@ void ViewController::connectSession()
     connect(m_session, &EditorSession::actionStateChanged, this,
             &ViewController::updateEnabledStates);
     connect(m_session, &EditorSession::auxiliaryWindowsCloseRequested, this,
-            &ViewController::closeAuxiliaryWindows);
+            [this] { m_cloudBar->windows().closeAll(); });
     connect(m_modeGroup, &QButtonGroup::idClicked, m_session,
             [this](int tag) { m_session->switchMode(static_cast<PluginMode>(tag == 0 ? 0 : 1)); });
     connect(m_panel, &FrontPanel::controlClicked, m_session, &EditorSession::clickControl);

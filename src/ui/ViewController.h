@@ -4,8 +4,12 @@
 
 #include <memory>
 
+class CloudActions;
+class CloudBar;
+class CredentialStore;
 class EditorSession;
 class FileOpener;
+class QSettings;
 class FrontPanel;
 class QButtonGroup;
 class QLabel;
@@ -21,21 +25,35 @@ class ViewController : public QWidget
 {
     Q_OBJECT
 public:
-    // The user's home folder, real dialogs and the desktop's file opener.
+    // What a window that makes its own session uses; each null or empty
+    // member takes the real one. Nothing given is owned.
+    struct Setup
+    {
+        QString home;                    // the user's home folder
+        UserPrompts *prompts = nullptr;  // message boxes
+        FileOpener *opener = nullptr;    // the desktop's default applications
+        QSettings *settings = nullptr;   // the user's preferences
+        CredentialStore *pins = nullptr; // the system keychain
+        QString cloudBaseUrl;            // the preference cloudBaseURL
+    };
+
+    // The user's home folder, real dialogs, preferences, keychain and cloud.
     explicit ViewController(QWidget *parent = nullptr);
-    // A window on a session made elsewhere (not owned).
-    explicit ViewController(EditorSession &session, QWidget *parent = nullptr);
-    // For tests: another home folder, a prompt recorder and a file opener
-    // (not owned; null takes the real ones).
+    explicit ViewController(const Setup &setup, QWidget *parent = nullptr);
+    // For tests: another home folder, a prompt recorder and a file opener.
     ViewController(const QString &home, UserPrompts *prompts, FileOpener *opener = nullptr,
                    QWidget *parent = nullptr);
+    // A window on a session and cloud made elsewhere (not owned).
+    ViewController(EditorSession &session, CloudActions &cloud, QWidget *parent = nullptr);
     ~ViewController() override;
 
     EditorSession &session() { return *m_session; }
+    CloudActions &cloud() { return *m_cloud; }
     // The window's commands (menus, shortcuts), found by object name too.
     WindowActions &actions() { return *m_actions; }
 
-    // The scan, once the window is built.
+    // The scan, then the check of the stored cloud log-in (which answers
+    // later and never holds the window), once the window is built.
     void viewDidLoad();
 
 protected:
@@ -47,16 +65,17 @@ private:
     void buildPluginColumn(QWidget *column);
     void buildParameterColumn(QWidget *column);
     QWidget *buildActionBar(QWidget *parent);
-    void buildCloudWindows();
-    void closeAuxiliaryWindows();
     void connectSession();
     void showTexts();
     void showPanel();
     void updateEnabledStates();
+    void build();
 
     struct Owned;
     std::unique_ptr<Owned> m_owned; // the adapters, when this window made its session
     EditorSession *m_session = nullptr;
+    CloudActions *m_cloud = nullptr;
+    CloudBar *m_cloudBar = nullptr;
     WindowActions *m_actions = nullptr;
 
     QLabel *m_title = nullptr;
@@ -70,7 +89,6 @@ private:
     QTableView *m_parameterTable = nullptr;
     QButtonGroup *m_modeGroup = nullptr;
     FrontPanel *m_panel = nullptr;
-    QWidget *m_cloudWindows[3] = {};
     bool m_pickedBySelection = false;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_recallPreviousButton = nullptr;

@@ -1,8 +1,10 @@
 // Renders the main window with a demo plug-in loaded, once in each mode, to
 // <folder>/screenshot-instrument.png and <folder>/screenshot-effect.png.
+#include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
 #include "ui/MainWindow.h"
 #include "ui/ViewController.h"
+#include "support/CloudFixture.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
@@ -63,7 +65,10 @@ int main(int argc, char *argv[])
     PromptRecorder alerts;
     RecordingOpener opener;
     EditorSession session(home.path(), alerts, opener);
-    MainWindow window(session);
+    // Nothing answers on this port: the window shows nobody logged in.
+    CloudFixture cloudParts(QStringLiteral("http://127.0.0.1:9/"));
+    CloudActions cloud(cloudParts.client, cloudParts.credentials, session, alerts);
+    MainWindow window(session, cloud);
     window.resize(1400, 1000);
     window.show();
     for (int row = 0; row < session.catalogue().rowCount(); ++row) {
