@@ -52,11 +52,16 @@ void CloudActions::await(CloudCall *call, const QString &what,
 {
     m_pending = call;
     emit busyChanged(true, what);
-    connect(call, &CloudCall::finished, this, [this, then](const QString &replyText) {
-        m_pending = nullptr;
-        emit busyChanged(false, QString());
-        then(replyText);
-    });
+    // The rest of the action runs from the event loop itself, not from inside
+    // the network reply's signal: it may show a modal alert.
+    connect(
+        call, &CloudCall::finished, this,
+        [this, then](const QString &replyText) {
+            m_pending = nullptr;
+            emit busyChanged(false, QString());
+            then(replyText);
+        },
+        Qt::QueuedConnection);
 }
 
 void CloudActions::cancelPending()
@@ -93,8 +98,14 @@ void CloudActions::attemptLogin(const QString &userName, const QString &pin)
               // The pair is kept whatever the reply, so the next start puts it again.
               m_storingLogin = true;
               m_credentials.store(userName, pin, [this, userName, replyText](bool pinStored) {
-                  m_storingLogin = false;
-                  finishLogin(userName, replyText, pinStored);
+                  // Away from the keychain job's own signal: alerts may follow.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, userName, replyText, pinStored] {
+                          m_storingLogin = false;
+                          finishLogin(userName, replyText, pinStored);
+                      },
+                      Qt::QueuedConnection);
               });
           });
 }
@@ -185,22 +196,24 @@ void CloudActions::loadSelectedEntry()
     const QString startedFor = m_session.texts().plistLocation;
     const QString destination =
         startedFor + QLatin1Char('.') + QLatin1String(PlistFiles::DownloadedSuffix);
-    await(m_client.registerDownload(entry), tr("Registering the download…"),
-          [this, entry, startedFor, destination](const QString &) {
-              // A newer download takes the place of one still on its way.
-              if (m_download) {
-                  m_download->disconnect(this);
-                  m_download->cancel();
-              }
-              CloudDownload *download = m_client.download(entry, destination);
-              m_download = download;
-              emit statusMessage(tr("Downloading %1…").arg(entry.fileLocation));
-              connect(download, &CloudDownload::finished, this,
-                      [this, startedFor, destination](bool ok, const QString &error,
-                                                      const QString &url) {
-                          downloadFinished(startedFor, destination, ok, error, url);
-                      });
-          });
+    await(
+        m_client.registerDownload(entry), tr("Registering the download…"),
+        [this, entry, startedFor, destination](const QString &) {
+            // A newer download takes the place of one still on its way.
+            if (m_download) {
+                m_download->disconnect(this);
+                m_download->cancel();
+            }
+            CloudDownload *download = m_client.download(entry, destination);
+            m_download = download;
+            emit statusMessage(tr("Downloading %1…").arg(entry.fileLocation));
+            connect(
+                download, &CloudDownload::finished, this,
+                [this, startedFor, destination](bool ok, const QString &error, const QString &url) {
+                    downloadFinished(startedFor, destination, ok, error, url);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void CloudActions::downloadFinished(const QString &startedFor, const QString &destination, bool ok,
