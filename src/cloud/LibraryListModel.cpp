@@ -17,7 +17,7 @@ QVariant LibraryListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case FileColumn:
-        return entry->fileLocation.section(QLatin1Char('/'), -1);
+        return entry->fileLocation;
     case PatchColumn:
         return entry->patchID;
     case CommentsColumn:
@@ -33,7 +33,7 @@ QVariant LibraryListModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     switch (section) {
     case FileColumn:
-        return tr("Mapping");
+        return tr("File");
     case PatchColumn:
         return tr("No.");
     case CommentsColumn:

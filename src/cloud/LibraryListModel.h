@@ -11,7 +11,7 @@ class LibraryListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { FileColumn, PatchColumn, CommentsColumn, ColumnCount };
+    enum Column { PatchColumn, CommentsColumn, FileColumn, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
 

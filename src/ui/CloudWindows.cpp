@@ -114,7 +114,11 @@ QWidget *CloudWindows::buildLibraryWindow(QWidget *owner)
     m_entries->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_entries->setTabKeyNavigation(false);
     m_entries->verticalHeader()->hide();
-    m_entries->horizontalHeader()->setStretchLastSection(true);
+    // The comments are what tells one shared mapping from another: they get the room.
+    m_entries->setWordWrap(false);
+    QHeaderView *header = m_entries->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(LibraryListModel::CommentsColumn, QHeaderView::Stretch);
     m_entryComments = new QPlainTextEdit(window);
     m_entryComments->setObjectName(QStringLiteral("cwinUploadedComments"));
     m_entryComments->setReadOnly(true);

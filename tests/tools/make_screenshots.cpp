@@ -1,10 +1,14 @@
 // Renders the main window with a demo plug-in loaded, once in each mode, to
-// <folder>/screenshot-instrument.png and <folder>/screenshot-effect.png.
+// <folder>/screenshot-instrument.png and <folder>/screenshot-effect.png, and
+// the community library window to <folder>/screenshot-library.png.
+#include "cloud/LibraryListModel.h"
+#include "cloud/LoginState.h"
 #include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
 #include "ui/MainWindow.h"
 #include "ui/ViewController.h"
 #include "support/CloudFixture.h"
+#include "support/FakeCloudServer.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFiles.h"
 
@@ -33,6 +37,17 @@ QStringList demoOrder()
     for (const char *name : names)
         order << QStringLiteral("%1 %2").arg(number++).arg(QLatin1String(name));
     return order;
+}
+
+QByteArray sharedMappings()
+{
+    return QByteArrayLiteral(
+        "[{\"patchID\": 12, \"fileLocation\": \"lib/12/CSParameterOrder.plist\","
+        " \"userComments\": \"Filter and envelopes on the encoders, mixer on the faders.\"},"
+        " {\"patchID\": 31, \"fileLocation\": \"lib/31/CSParameterOrder.plist\","
+        " \"userComments\": \"Live set: arp and hold on the LED buttons, FX sends on pan.\"},"
+        " {\"patchID\": 40, \"fileLocation\": \"lib/40/CSParameterOrder.plist\","
+        " \"userComments\": \"Sound design: every oscillator control on pages 2 and 3.\"}]");
 }
 
 bool grab(QWidget &window, const QString &path)
@@ -64,13 +79,23 @@ int main(int argc, char *argv[])
 
     PromptRecorder alerts;
     RecordingOpener opener;
+    // A community cloud on 127.0.0.1 that knows the demo user and has three
+    // mappings of the demo synth.
+    FakeCloudServer server;
+    server.setAnswer("/checkuser.php", FakeCloudServer::Answer::reply("\nOK\n"));
+    server.setAnswer("/vx_listplists.php", FakeCloudServer::Answer::reply(sharedMappings()));
+    if (!server.listen())
+        return 1;
     EditorSession session(home.path(), alerts, opener);
-    // Nothing answers on this port: the window shows nobody logged in.
-    CloudFixture cloudParts(QStringLiteral("http://127.0.0.1:9/"));
+    CloudFixture cloudParts(server.baseUrl());
+    cloudParts.settings.setValue(QStringLiteral("uName"), QStringLiteral("demo"));
+    cloudParts.pins.pin = QStringLiteral("2468");
     CloudActions cloud(cloudParts.client, cloudParts.credentials, session, alerts);
     MainWindow window(session, cloud);
     window.resize(1400, 1000);
     window.show();
+    if (!QTest::qWaitFor([&] { return cloud.loginState().isLoggedIn(); }, 5000))
+        std::printf("the demo cloud did not log in\n");
     for (int row = 0; row < session.catalogue().rowCount(); ++row) {
         if (session.catalogue().entryAt(row)->plugin == QLatin1String("Nebula Synth"))
             session.selectPlugin(row);
@@ -79,6 +104,18 @@ int main(int argc, char *argv[])
     bool ok = grab(window, out + QStringLiteral("/screenshot-instrument.png"));
     session.switchMode(PluginMode::InsertEffect);
     ok = grab(window, out + QStringLiteral("/screenshot-effect.png")) && ok;
+
+    // The community library for the synth, second entry selected.
+    session.switchMode(PluginMode::Instrument);
+    cloud.listLibrary();
+    QWidget *library = window.findChild<QWidget *>(QStringLiteral("cwinDownloadWindow"));
+    if (!QTest::qWaitFor([&] { return library && library->isVisible(); }, 5000))
+        return 1;
+    cloud.librarySelection().setCurrentIndex(cloud.library().index(1, 0),
+                                             QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    library->resize(640, 380);
+    ok = library && grab(*library, out + QStringLiteral("/screenshot-library.png")) && ok;
     home.removeRecursively();
     return ok ? 0 : 1;
 }
