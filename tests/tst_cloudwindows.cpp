@@ -73,24 +73,6 @@ QByteArray expectedForm(const QByteArray &fileBytes)
            "--\r\n";
 }
 
-QStringList numbered(const QString &stem, int count)
-{
-    QStringList entries;
-    for (int i = 1; i <= count; ++i)
-        entries << QStringLiteral("%1 %2 %1").arg(i).arg(stem);
-    return entries;
-}
-
-// An instrument (it has a volume) of two pages, and an effect of one.
-void writeTwoPlugins(const QString &home)
-{
-    QStringList synth = numbered("Param", 40);
-    synth[0] = "1 Master Volume";
-    TestFiles::write(TestFiles::logicPluginFile(home, "Synth One"), TestFiles::orderPlist(synth));
-    TestFiles::write(home + "/Library/Audio/Presets/Acme/Acme Delay/CSParameterOrder.plist",
-                     TestFiles::orderPlist({"1 Time", "2 Feedback", "3 Mix"}));
-}
-
 // Records the deepest event loop that ran while it was alive. The test only
 // ever spins events itself, so anything above 0 is a loop the program ran.
 struct LoopProbe
@@ -120,7 +102,7 @@ struct Window
     std::unique_ptr<ViewController> view;
     const QString synthFile = TestFiles::logicPluginFile(home.path(), "Synth One");
 
-    Window() { writeTwoPlugins(home.path()); }
+    Window() { TestFiles::writeTwoPlugins(home.path()); }
 
     // What an earlier run left: the name in the preferences, the PIN in the store.
     void storeCredentials(const QString &userName, const QString &pin)

@@ -32,24 +32,6 @@
 #include <memory>
 
 namespace {
-QStringList numbered(const QString &stem, int count)
-{
-    QStringList entries;
-    for (int i = 1; i <= count; ++i)
-        entries << QStringLiteral("%1 %2 %1").arg(i).arg(stem);
-    return entries;
-}
-
-// An instrument (it has a volume) of two pages and an effect of one.
-void writeTwoPlugins(const QString &home)
-{
-    QStringList synth = numbered("Param", 40);
-    synth[0] = "1 Master Volume";
-    TestFiles::write(TestFiles::logicPluginFile(home, "Synth One"), TestFiles::orderPlist(synth));
-    TestFiles::write(home + "/Library/Audio/Presets/Acme/Acme Delay/CSParameterOrder.plist",
-                     TestFiles::orderPlist({"1 Time", "2 Feedback", "3 Mix"}));
-}
-
 // How Qt shows a tooltip: as rich text when it looks like markup.
 QString shown(const QString &tip)
 {
@@ -79,7 +61,7 @@ struct Window
 
     Window()
     {
-        writeTwoPlugins(home.path());
+        TestFiles::writeTwoPlugins(home.path());
         view = std::make_unique<ViewController>(home.path(), &alerts, &opener);
         view->show();
     }
@@ -717,7 +699,7 @@ void TestViewController::movePageToAsksForThePage()
 void TestViewController::mainWindowHasMenusAndAStatusBar()
 {
     QTemporaryDir home;
-    writeTwoPlugins(home.path());
+    TestFiles::writeTwoPlugins(home.path());
     PromptRecorder alerts;
     RecordingOpener opener;
     EditorSession session(home.path(), alerts, opener);

@@ -1,5 +1,6 @@
 #include "cloud/CloudCall.h"
 
+#include "cloud/AbandonReply.h"
 #include "cloud/CloudRequests.h"
 
 #include <QNetworkReply>
@@ -44,12 +45,5 @@ void CloudCall::report(const QString &replyText)
 
 void CloudCall::dropReply()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    // Aborting makes the reply report once more; nobody listens any longer.
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    abandonReply(m_reply, this);
 }

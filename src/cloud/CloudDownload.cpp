@@ -1,10 +1,12 @@
 #include "cloud/CloudDownload.h"
 
+#include "cloud/AbandonReply.h"
 #include "model/AtomicWriter.h"
 #include "model/ParameterOrderFile.h"
 
 #include <QDebug>
 #include <QLocale>
+
 #include <QNetworkReply>
 
 #include <optional>
@@ -126,11 +128,5 @@ void CloudDownload::report(const QString &error)
 
 void CloudDownload::dropReply()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    abandonReply(m_reply, this);
 }

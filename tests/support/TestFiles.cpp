@@ -40,14 +40,12 @@ static QString arrayXml(const QStringList &items)
     return xml + QStringLiteral("\t</array>\n");
 }
 
-QByteArray orderPlist(const QStringList &order, const QStringList *unique,
-                      const QStringList *mode)
+QByteArray orderPlist(const QStringList &order, const QStringList *unique, const QStringList *mode)
 {
-    QString xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                 "<plist version=\"1.0\">\n<dict>\n");
     xml += QStringLiteral("\t<key>ControlSurfaceParameterOrder</key>\n") + arrayXml(order);
     if (unique)
         xml += QStringLiteral("\t<key>VexlanCSUnique</key>\n") + arrayXml(*unique);
@@ -69,5 +67,25 @@ QString logicPluginFile(const QString &home, const QString &plugin)
 {
     return home + QStringLiteral("/Music/Audio Music Apps/Plug-In Settings/") + plugin +
            QStringLiteral("/CSParameterOrder.plist");
+}
+} // namespace TestFiles
+
+namespace TestFiles {
+QStringList numberedEntries(const QString &stem, int count)
+{
+    QStringList entries;
+    for (int i = 1; i <= count; ++i)
+        entries << QStringLiteral("%1 %2 %1").arg(i).arg(stem);
+    return entries;
+}
+
+void writeTwoPlugins(const QString &home)
+{
+    QStringList synth = numberedEntries(QStringLiteral("Param"), 40);
+    synth[0] = QStringLiteral("1 Master Volume");
+    write(logicPluginFile(home, QStringLiteral("Synth One")), orderPlist(synth));
+    write(home + QStringLiteral("/Library/Audio/Presets/Acme/Acme Delay/CSParameterOrder.plist"),
+          orderPlist(
+              {QStringLiteral("1 Time"), QStringLiteral("2 Feedback"), QStringLiteral("3 Mix")}));
 }
 } // namespace TestFiles

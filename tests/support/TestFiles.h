@@ -23,4 +23,9 @@ QString fixture(const QString &name);
 namespace TestFiles {
 // Where the scan finds a Logic plug-in's parameter-order file below `home`.
 QString logicPluginFile(const QString &home, const QString &plugin);
+// Entries "1 <stem> 1", "2 <stem> 2", ... up to `count`.
+QStringList numberedEntries(const QString &stem, int count);
+// The home of the window tests: "Synth One", an instrument (it has a volume)
+// of two pages, and "Acme Delay", an effect of one page.
+void writeTwoPlugins(const QString &home);
 } // namespace TestFiles
