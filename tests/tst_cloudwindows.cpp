@@ -275,6 +275,8 @@ private slots:
     void listingFillsTheLibraryWindow_data();
     void listingFillsTheLibraryWindow();
     void selectingAnEntryShowsItsComments();
+    void returnKeyRunsTheWindowsButton_data();
+    void returnKeyRunsTheWindowsButton();
     void loadedDownloadIsAnUndoableEdit_data();
     void loadedDownloadIsAnUndoableEdit();
     void failedDownloadChangesNothing_data();
@@ -581,6 +583,43 @@ void TestCloudWindows::selectingAnEntryShowsItsComments()
     QCOMPARE(comments->toPlainText(), "Second upload");
     window.clickRow("cwinPlistAvailable", 0);
     QCOMPARE(comments->toPlainText(), "First upload");
+}
+
+void TestCloudWindows::returnKeyRunsTheWindowsButton_data()
+{
+    QTest::addColumn<QString>("window");  // shown by this button
+    QTest::addColumn<QString>("field");   // Return pressed here
+    QTest::addColumn<QByteArray>("sent"); // the request it starts
+
+    QTest::newRow("PIN") << "vxLoginToCloudAccount"
+                         << "cwinPinCode"
+                         << QByteArray("POST /checkuser.php?userName=bob&pinCode=bob");
+    QTest::newRow("e-mail address")
+        << "vxLoginToCloudAccount"
+        << "cwinEmailAddrNew" << QByteArray("POST /checkuserexists.php?userName=bob&emailAddr=bob");
+    QTest::newRow("comments") << "vxCommunityLibrary"
+                              << "cwinUploadComments"
+                              << QByteArray("POST /vx_upload.php?user=alice&plugin=Synth%20One"
+                                            "&comments=bob");
+}
+
+void TestCloudWindows::returnKeyRunsTheWindowsButton()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, field);
+    QFETCH(QByteArray, sent);
+
+    Window view;
+    QVERIFY(view.openLoggedIn());
+    view.pick("Synth One");
+    view.click(window);
+    for (const char *name : {"cwinUserName", "cwinPinCode", "cwinUserNameNew", "cwinEmailAddrNew",
+                             "cwinUploadComments"})
+        view.type(QLatin1String(name), "bob");
+    view.server.clearRequests();
+    QTest::keyClick(view.child<QLineEdit>(field), Qt::Key_Return);
+    QVERIFY(view.waitForRequest(sent).has_value());
+    QVERIFY(view.settle());
 }
 
 void TestCloudWindows::loadedDownloadIsAnUndoableEdit_data()

@@ -59,12 +59,14 @@ QWidget *CloudWindows::buildAccountWindow(QWidget *owner)
     m_pin = field(login, "cwinPinCode");
     m_pin->setEchoMode(QLineEdit::Password);
     QPushButton *attempt = button(login, "cwinLoginAttempt", tr("Log In"));
-    attempt->setDefault(true);
     loginForm->addRow(tr("User name:"), m_userName);
     loginForm->addRow(tr("PIN:"), m_pin);
     loginForm->addRow(QString(), attempt);
     connect(attempt, &QPushButton::clicked, this,
             [this] { m_cloud.attemptLogin(m_userName->text(), m_pin->text()); });
+    // Return in either field logs in, as the default button of a dialog would.
+    for (QLineEdit *edit : {m_userName, m_pin})
+        connect(edit, &QLineEdit::returnPressed, attempt, &QPushButton::click);
 
     auto *account = new QGroupBox(tr("New account"), window);
     auto *accountForm = new QFormLayout(account);
@@ -76,6 +78,8 @@ QWidget *CloudWindows::buildAccountWindow(QWidget *owner)
     accountForm->addRow(QString(), create);
     connect(create, &QPushButton::clicked, this,
             [this] { m_cloud.requestNewAccount(m_newUserName->text(), m_newEmail->text()); });
+    for (QLineEdit *edit : {m_newUserName, m_newEmail})
+        connect(edit, &QLineEdit::returnPressed, create, &QPushButton::click);
 
     layout->addWidget(login);
     layout->addWidget(account);
@@ -92,9 +96,9 @@ QWidget *CloudWindows::buildUploadWindow(QWidget *owner)
     m_uploadComments = field(window, "cwinUploadComments");
     m_uploadComments->setPlaceholderText(tr("Comments"));
     QPushButton *upload = button(window, "vxCommunityUploadBtn", tr("Upload"));
-    upload->setDefault(true);
     connect(upload, &QPushButton::clicked, this,
             [this] { m_cloud.uploadMapping(m_uploadComments->text()); });
+    connect(m_uploadComments, &QLineEdit::returnPressed, upload, &QPushButton::click);
     layout->addWidget(note);
     layout->addWidget(m_uploadComments);
     layout->addWidget(upload, 0, Qt::AlignRight);
@@ -124,7 +128,8 @@ QWidget *CloudWindows::buildLibraryWindow(QWidget *owner)
     m_entryComments->setReadOnly(true);
     m_entryComments->setMaximumHeight(m_entryComments->fontMetrics().height() * 5);
     QPushButton *load = button(window, "vxCommunityLoadSelectedDownload", tr("Load Selected"));
-    load->setDefault(true);
+    // Activating an entry (Return, or a double click) loads it.
+    connect(m_entries, &QTableView::activated, load, &QPushButton::click);
     connect(load, &QPushButton::clicked, this, [this] { m_cloud.loadSelectedEntry(); });
     connect(&m_cloud, &CloudActions::commentsChanged, m_entryComments,
             &QPlainTextEdit::setPlainText);
