@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -150,7 +151,10 @@ ViewController::~ViewController()
 void ViewController::viewDidLoad()
 {
     m_session->scanPlugins();
-    m_cloud->checkStoredCredentials();
+    // The check answers later anyway; it is asked from the event loop, so the
+    // window is built and shown without waiting for the network and the
+    // keychain to be set up.
+    QTimer::singleShot(0, m_cloud, &CloudActions::checkStoredCredentials);
 }
 
 void ViewController::buildWindow()
@@ -377,6 +381,7 @@ void ViewController::closeEvent(QCloseEvent *event)
 
 bool ViewController::eventFilter(QObject *watched, QEvent *event)
 {
+
     // A press on the plug-in table starts a new pick; whether it moved the
     // selection is known by the time the click ends.
     if (watched == m_pluginTable->viewport() && event->type() == QEvent::MouseButtonPress)
