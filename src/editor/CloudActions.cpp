@@ -73,9 +73,14 @@ void CloudActions::cancelPending()
 void CloudActions::checkStoredCredentials()
 {
     m_credentials.load([this](const QString &userName, const QString &pin) {
+        // What the user typed meanwhile decides; the stored pair does not.
+        if (m_userAttemptedLogin)
+            return;
         CloudCall *call = m_client.checkUser(userName, pin);
         m_startUpCheck = call;
         connect(call, &CloudCall::finished, this, [this, userName](const QString &replyText) {
+            if (m_userAttemptedLogin)
+                return;
             if (CloudRequests::isLoginAccepted(replyText))
                 m_login->setLoggedIn(userName);
             else
@@ -89,6 +94,7 @@ void CloudActions::attemptLogin(const QString &userName, const QString &pin)
     if (isBusy() || m_storingLogin)
         return;
     // What the user types now decides; a start-up check still on its way does not.
+    m_userAttemptedLogin = true;
     if (m_startUpCheck) {
         m_startUpCheck->disconnect(this);
         m_startUpCheck->cancel();

@@ -89,4 +89,5 @@ private:
     QPointer<CloudDownload> m_download;
     bool m_toldPinNotStored = false;
     bool m_storingLogin = false;
+    bool m_userAttemptedLogin = false;
 };
