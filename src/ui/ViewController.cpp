@@ -381,7 +381,6 @@ void ViewController::closeEvent(QCloseEvent *event)
 
 bool ViewController::eventFilter(QObject *watched, QEvent *event)
 {
-
     // A press on the plug-in table starts a new pick; whether it moved the
     // selection is known by the time the click ends.
     if (watched == m_pluginTable->viewport() && event->type() == QEvent::MouseButtonPress)
