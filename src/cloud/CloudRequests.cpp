@@ -1,5 +1,6 @@
 #include "cloud/CloudRequests.h"
 
+#include "model/CloudProtocol.h"
 #include "model/PlistKeys.h"
 
 #include <QFile>
@@ -47,9 +48,19 @@ CloudRequest post(const QString &baseUrl, const QByteArray &pathAndQuery)
     return request;
 }
 
-QByteArray value(const QString &text)
+// "script?key=value&key=value", each value encoded as a query value.
+QByteArray call(const char *script, std::initializer_list<std::pair<const char *, QString>> values)
 {
-    return encodedQueryValue(text);
+    QByteArray text(script);
+    char separator = '?';
+    for (const auto &[key, value] : values) {
+        text += separator;
+        text += key;
+        text += '=';
+        text += encodedQueryValue(value);
+        separator = '&';
+    }
+    return text;
 }
 } // namespace
 
@@ -78,22 +89,25 @@ QUrl urlFromEncoded(const QByteArray &encoded)
 
 CloudRequest checkUser(const QString &baseUrl, const QString &userName, const QString &pin)
 {
-    return post(baseUrl, "checkuser.php?userName=" + value(userName) + "&pinCode=" + value(pin));
+    using namespace CloudProtocol;
+    return post(baseUrl, call(CheckUserScript, {{UserNameKey, userName}, {PinCodeKey, pin}}));
 }
 
 CloudRequest checkUserExists(const QString &baseUrl, const QString &userName,
                              const QString &emailAddress)
 {
-    return post(baseUrl, "checkuserexists.php?userName=" + value(userName) +
-                             "&emailAddr=" + value(emailAddress));
+    using namespace CloudProtocol;
+    return post(baseUrl,
+                call(CreateUserScript, {{UserNameKey, userName}, {EmailKey, emailAddress}}));
 }
 
 CloudRequest upload(const QString &baseUrl, const QString &loggedInUser, const QString &plugin,
                     const QString &comments, const QByteArray &fileBytes)
 {
-    CloudRequest request =
-        post(baseUrl, "vx_upload.php?user=" + value(loggedInUser) + "&plugin=" + value(plugin) +
-                          "&comments=" + value(comments));
+    using namespace CloudProtocol;
+    CloudRequest request = post(
+        baseUrl, call(UploadScript,
+                      {{UploaderKey, loggedInUser}, {PluginKey, plugin}, {CommentsKey, comments}}));
     request.contentType = uploadContentType();
     request.body = uploadBody(fileBytes);
     return request;
@@ -101,12 +115,14 @@ CloudRequest upload(const QString &baseUrl, const QString &loggedInUser, const Q
 
 CloudRequest listing(const QString &baseUrl, const QString &plugin)
 {
-    return post(baseUrl, "vx_listplists.php?plugin=" + value(plugin));
+    using namespace CloudProtocol;
+    return post(baseUrl, call(ListingScript, {{PluginKey, plugin}}));
 }
 
 CloudRequest downloadRegistration(const QString &baseUrl, const QString &patchID)
 {
-    return post(baseUrl, "vx_downloadreg.php?patchID=" + value(patchID));
+    using namespace CloudProtocol;
+    return post(baseUrl, call(DownloadRegistrationScript, {{PatchIdKey, patchID}}));
 }
 
 QUrl downloadUrl(const QString &baseUrl, const QString &fileLocation)

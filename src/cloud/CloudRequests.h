@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudRequest.h"
+#include "model/CloudProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,12 +15,10 @@ class QSettings;
 namespace CloudRequests {
 inline constexpr char BaseUrlKey[] = "cloudBaseURL";
 inline constexpr char DefaultBaseUrl[] = "http://127.0.0.1:8080/";
-// The user named in an upload when nobody is logged in.
-inline constexpr char NobodyLoggedIn[] = "NOONEHERE";
+inline constexpr auto &NobodyLoggedIn = CloudProtocol::NobodyLoggedIn;
 inline constexpr char UploadBoundary[] = "---------------------------14737809831466499882746641449";
-inline constexpr char UploadFieldName[] = "userfile";
-// The one reply that accepts a user name and PIN.
-inline constexpr char LoginAccepted[] = "\nOK\n";
+inline constexpr auto &UploadFieldName = CloudProtocol::UploadFieldName;
+inline constexpr auto &LoginAccepted = CloudProtocol::LoginAccepted;
 
 // The base URL from the preferences: an absolute URL ending in "/".
 QString configuredBaseUrl(const QSettings &settings);
