@@ -1,12 +1,13 @@
 # make run   - set up, build and start the editor
 # make test  - set up, build and run every test (offscreen)
 # make bench - build in Release and print each benchmark's ratio
+# make server - run the community server in the foreground (SERVER_ARGS=...)
 BUILD_DIR ?= build
 BENCH_DIR ?= build-release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench screenshot clean
+.PHONY: all deps configure build run server test bench screenshot clean
 
 all: build
 
@@ -24,7 +25,11 @@ build: configure
 run: build
 	@if [ "$$(uname)" != "Darwin" ] && [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
 	  echo "No display found: run it under a virtual one with 'xvfb-run -a make run'."; exit 1; fi
-	$(BUILD_DIR)/corvessa-mapper
+	scripts/run-editor $(BUILD_DIR)
+
+SERVER_ARGS ?=
+server: build
+	$(BUILD_DIR)/corvessa-cloud $(SERVER_ARGS)
 
 test: build
 	scripts/run-tests $(BUILD_DIR)

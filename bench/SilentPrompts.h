@@ -13,5 +13,10 @@ public:
     {
         return CloseAnswer::Discard;
     }
+    RestoreAnswer askRestoreEdits(const QString &, const QString &) override
+    {
+        return RestoreAnswer::Discard;
+    }
+    bool confirmQuitAnyway(const QString &, const QString &) override { return true; }
     bool openFile(const QString &) override { return true; }
 };

@@ -109,8 +109,9 @@ ServerReply CloudService::handle(const ServerRequest &request)
 
     const std::optional<QueryValues> query = QueryValues::parse(request.query);
     if (!query)
-        return text(400, QStringLiteral("The request holds text that is not UTF-8, "
-                                        "so the server cannot read it. Nothing was changed."));
+        return text(400, QStringLiteral("The request holds text that is not UTF-8, or a NUL "
+                                        "character, so the server cannot read it. Nothing was "
+                                        "changed."));
     if (path == scriptPath(CreateUserScript))
         return createAccount(*query);
     if (path == scriptPath(CheckUserScript))
@@ -125,6 +126,7 @@ ServerReply CloudService::handle(const ServerRequest &request)
 ServerReply CloudService::databaseFailure()
 {
     qWarning("corvessa-cloud: database error: %s", qUtf8Printable(m_database.lastError()));
+    m_database.reconnectIfDropped();
     return text(503, QStringLiteral("The community server cannot reach its database just now. "
                                     "Nothing was changed; please try again in a moment."));
 }
@@ -340,8 +342,23 @@ ServerReply CloudService::upload(const ServerRequest &request, const QueryValues
 
 ServerReply CloudService::listing(const QueryValues &query)
 {
-    const std::optional<QList<CommunityDatabase::Patch>> patches =
-        m_database.patchesOf(query.value(CloudProtocol::PluginKey));
+    const QString plugin = query.value(CloudProtocol::PluginKey);
+    ServerReply reply;
+    reply.contentType = QByteArrayLiteral("application/json");
+    // The revision is read before the rows: rows newer than their revision
+    // only cost a rebuild next time, never a stale listing.
+    const std::optional<qint64> revision = m_database.listingRevision(plugin);
+    if (!revision)
+        return databaseFailure();
+    if (*revision == 0) {
+        reply.body = QByteArrayLiteral("[]");
+        return reply;
+    }
+    if (const std::optional<QByteArray> cached = m_listings.find(plugin, *revision)) {
+        reply.body = *cached;
+        return reply;
+    }
+    const std::optional<QList<CommunityDatabase::Patch>> patches = m_database.patchesOf(plugin);
     if (!patches)
         return databaseFailure();
     QJsonArray entries;
@@ -355,9 +372,8 @@ ServerReply CloudService::listing(const QueryValues &query)
             {QLatin1String("downloads"), patch.downloads},
         });
     }
-    ServerReply reply;
-    reply.contentType = QByteArrayLiteral("application/json");
     reply.body = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    m_listings.store(plugin, *revision, reply.body);
     return reply;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "server/CommunityDatabase.h"
+#include "server/ListingCache.h"
 #include "server/ServerExchange.h"
 #include <QDateTime>
 #include <functional>
@@ -52,4 +53,5 @@ private:
     CommunityDatabase &m_database;
     Settings m_settings;
     Clock m_clock;
+    ListingCache m_listings;
 };

@@ -26,8 +26,16 @@ const QList<QStringList> &migrations()
             QStringLiteral(
                 "CREATE TABLE patches (id {serial}, plugin TEXT NOT NULL, "
                 "user_name TEXT NOT NULL, comments TEXT NOT NULL, uploaded TEXT NOT NULL, "
-                "downloads BIGINT NOT NULL DEFAULT 0, content {blob} NOT NULL)"),
+                "downloads BIGINT NOT NULL DEFAULT 0)"),
             QStringLiteral("CREATE INDEX patches_by_plugin ON patches (plugin, id)"),
+            // The files apart from their listing rows, so a listing never
+            // walks past them.
+            QStringLiteral("CREATE TABLE patch_files (patch_id BIGINT PRIMARY KEY "
+                           "REFERENCES patches (id) ON DELETE CASCADE, content {blob} NOT NULL)"),
+            // Goes up with every change to a plug-in's listing, so a listing
+            // built earlier can be served again while it is still current.
+            QStringLiteral("CREATE TABLE listing_revisions (plugin TEXT PRIMARY KEY, "
+                           "revision BIGINT NOT NULL)"),
         },
     };
     return steps;
@@ -143,6 +151,19 @@ std::optional<CommunityDatabase> CommunityDatabase::open(const DatabaseLocation 
     if (!database.migrate(error))
         return std::nullopt;
     return std::optional<CommunityDatabase>(std::move(database));
+}
+
+void CommunityDatabase::reconnectIfDropped()
+{
+    if (m_kind != DatabaseLocation::Kind::Postgres)
+        return;
+    QSqlDatabase db = connection();
+    QSqlQuery probe(db);
+    if (db.isOpen() && probe.exec(QStringLiteral("SELECT 1")))
+        return;
+    db.close();
+    if (!db.open())
+        m_lastError = QStringLiteral("cannot reconnect: %1").arg(db.lastError().text());
 }
 
 int CommunityDatabase::schemaVersion() const
@@ -332,24 +353,73 @@ std::optional<QString> CommunityDatabase::sessionUser(const QByteArray &tokenDig
     return query.next() ? query.value(0).toString() : QString();
 }
 
+bool CommunityDatabase::bumpListingRevision(const QString &plugin)
+{
+    QSqlQuery bump =
+        prepared(connection(),
+                 QStringLiteral("INSERT INTO listing_revisions (plugin, revision) VALUES (?, 1) "
+                                "ON CONFLICT (plugin) DO UPDATE "
+                                "SET revision = listing_revisions.revision + 1"));
+    bump.addBindValue(plugin);
+    return bump.exec() ||
+           failed(QStringLiteral("updating a listing's revision"), bump.lastError().text());
+}
+
 std::optional<qint64> CommunityDatabase::addPatch(const QString &plugin, const QString &userName,
                                                   const QString &comments,
                                                   const QDateTime &uploaded,
                                                   const QByteArray &content)
 {
-    QSqlQuery insert = prepared(
-        connection(), QStringLiteral("INSERT INTO patches (plugin, user_name, comments, "
-                                     "uploaded, content) VALUES (?, ?, ?, ?, ?) RETURNING id"));
-    insert.addBindValue(plugin);
-    insert.addBindValue(userName);
-    insert.addBindValue(comments);
-    insert.addBindValue(uploaded.toUTC().toString(Qt::ISODate));
-    insert.addBindValue(content);
-    if (!insert.exec() || !insert.next()) {
-        failed(QStringLiteral("storing a mapping"), insert.lastError().text());
+    QSqlDatabase db = connection();
+    if (!db.transaction()) {
+        failed(QStringLiteral("storing a mapping"), db.lastError().text());
         return std::nullopt;
     }
-    return insert.value(0).toLongLong();
+    std::optional<qint64> id;
+    {
+        QSqlQuery insert =
+            prepared(db, QStringLiteral("INSERT INTO patches (plugin, user_name, comments, "
+                                        "uploaded) VALUES (?, ?, ?, ?) RETURNING id"));
+        insert.addBindValue(plugin);
+        insert.addBindValue(userName);
+        insert.addBindValue(comments);
+        insert.addBindValue(uploaded.toUTC().toString(Qt::ISODate));
+        if (insert.exec() && insert.next())
+            id = insert.value(0).toLongLong();
+        else
+            failed(QStringLiteral("storing a mapping"), insert.lastError().text());
+    }
+    if (id) {
+        QSqlQuery file = prepared(db, QStringLiteral("INSERT INTO patch_files (patch_id, content) "
+                                                     "VALUES (?, ?)"));
+        file.addBindValue(*id);
+        file.addBindValue(content);
+        if (!file.exec()) {
+            failed(QStringLiteral("storing a mapping's file"), file.lastError().text());
+            id.reset();
+        }
+    }
+    if (id && !bumpListingRevision(plugin))
+        id.reset();
+    if (id && !db.commit()) {
+        failed(QStringLiteral("storing a mapping"), db.lastError().text());
+        id.reset();
+    }
+    if (!id)
+        db.rollback();
+    return id;
+}
+
+std::optional<qint64> CommunityDatabase::listingRevision(const QString &plugin)
+{
+    QSqlQuery query = prepared(
+        connection(), QStringLiteral("SELECT revision FROM listing_revisions WHERE plugin = ?"));
+    query.addBindValue(plugin);
+    if (!query.exec()) {
+        failed(QStringLiteral("reading a listing's revision"), query.lastError().text());
+        return std::nullopt;
+    }
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 std::optional<QList<CommunityDatabase::Patch>> CommunityDatabase::patchesOf(const QString &plugin)
@@ -378,19 +448,40 @@ std::optional<QList<CommunityDatabase::Patch>> CommunityDatabase::patchesOf(cons
 
 CommunityDatabase::Outcome CommunityDatabase::countDownload(qint64 id)
 {
-    QSqlQuery update = prepared(
-        connection(), QStringLiteral("UPDATE patches SET downloads = downloads + 1 WHERE id = ?"));
-    update.addBindValue(id);
-    if (!update.exec())
-        return failed(QStringLiteral("counting a download"), update.lastError().text()),
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return failed(QStringLiteral("counting a download"), db.lastError().text()),
                Outcome::Failed;
-    return update.numRowsAffected() > 0 ? Outcome::Done : Outcome::Refused;
+    Outcome outcome = Outcome::Failed;
+    QString plugin;
+    {
+        QSqlQuery update =
+            prepared(db, QStringLiteral("UPDATE patches SET downloads = downloads + 1 "
+                                        "WHERE id = ? RETURNING plugin"));
+        update.addBindValue(id);
+        if (!update.exec())
+            failed(QStringLiteral("counting a download"), update.lastError().text());
+        else if (update.next()) {
+            plugin = update.value(0).toString();
+            outcome = Outcome::Done;
+        } else
+            outcome = Outcome::Refused;
+    }
+    if (outcome == Outcome::Done && !bumpListingRevision(plugin))
+        outcome = Outcome::Failed;
+    if (outcome == Outcome::Done && !db.commit()) {
+        failed(QStringLiteral("counting a download"), db.lastError().text());
+        outcome = Outcome::Failed;
+    }
+    if (outcome != Outcome::Done)
+        db.rollback();
+    return outcome;
 }
 
 CommunityDatabase::Outcome CommunityDatabase::fileContent(qint64 id, QByteArray *content)
 {
-    QSqlQuery query =
-        prepared(connection(), QStringLiteral("SELECT content FROM patches WHERE id = ?"));
+    QSqlQuery query = prepared(
+        connection(), QStringLiteral("SELECT content FROM patch_files WHERE patch_id = ?"));
     query.addBindValue(id);
     if (!query.exec())
         return failed(QStringLiteral("reading a mapping"), query.lastError().text()),

@@ -55,11 +55,17 @@ public:
                                    const QString &comments, const QDateTime &uploaded,
                                    const QByteArray &content);
     std::optional<QList<Patch>> patchesOf(const QString &plugin);
+    // A number that changes whenever the plug-in's listing does (an upload, a
+    // counted download); 0 for a plug-in nobody has shared a mapping for.
+    std::optional<qint64> listingRevision(const QString &plugin);
     Outcome countDownload(qint64 id); // Refused: no such patch
     // Refused: no such patch.
     Outcome fileContent(qint64 id, QByteArray *content);
 
     QString lastError() const { return m_lastError; }
+    // After a failure: a PostgreSQL connection that the server or the
+    // network dropped is opened again, so the next request can succeed.
+    void reconnectIfDropped();
     int schemaVersion() const;
     static int latestSchemaVersion();
 
@@ -68,6 +74,7 @@ private:
     QSqlDatabase connection() const;
     bool migrate(QString *error);
     bool failed(const QString &what, const QString &why);
+    bool bumpListingRevision(const QString &plugin);
 
     QString m_connectionName;
     DatabaseLocation::Kind m_kind;

@@ -31,8 +31,11 @@ std::optional<DatabaseLocation> DatabaseLocation::parse(const QString &url, QStr
         return fail(error, QStringLiteral("a database URL starts with sqlite: or postgresql://"));
 
     const QUrl parsed(url, QUrl::StrictMode);
+    // QUrl's error text goes on to quote the whole URL, password and all.
     if (!parsed.isValid())
-        return fail(error, QStringLiteral("not a valid URL: %1").arg(parsed.errorString()));
+        return fail(error,
+                    QStringLiteral("not a valid URL: %1")
+                        .arg(parsed.errorString().section(QLatin1String("; source was"), 0, 0)));
     if (!parsed.password().isEmpty())
         return fail(error, QStringLiteral("leave the password out of the URL; "
                                           "put it in PGPASSWORD or ~/.pgpass"));

@@ -1,7 +1,9 @@
 #include "server/GuardedTcpServer.h"
 #include "server/RequestSizeGate.h"
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 QByteArray refusal(RequestSizeGate::Verdict verdict, qint64 maxBody)
@@ -34,6 +36,24 @@ QByteArray refusal(RequestSizeGate::Verdict verdict, qint64 maxBody)
            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
+
+// A client still sending the body it announced would have its connection
+// reset by a plain close, and a reset throws away the refusal before the
+// client has read it. So the refusal goes out, then only the sending half
+// is shut; whatever still arrives is dropped unread (above) until the client
+// hangs up, or for a few seconds at most.
+void closeAfterRefusal(QTcpSocket *socket)
+{
+    constexpr int LingerMs = 5000;
+    const auto shutSendingHalf = [socket] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, shutSendingHalf);
+    socket->flush();
+    shutSendingHalf();
+    QTimer::singleShot(LingerMs, socket, [socket] { socket->abort(); });
+}
 } // namespace
 
 GuardedTcpServer::GuardedTcpServer(qint64 maxBodyBytes, QObject *parent)
@@ -48,6 +68,9 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor)
         delete socket;
         return;
     }
+    // A reply goes out in several writes; without this, the last small one
+    // waits for the client's delayed acknowledgement (40 ms on Linux).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Connected before the HTTP layer connects its own reader, so this runs
     // first on every arrival and sees exactly the bytes that reader will take.
     auto gate = std::make_shared<RequestSizeGate>(m_maxBody);
@@ -63,7 +86,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor)
             return;
         socket->read(socket->bytesAvailable());
         socket->write(refusal(verdict, maxBody));
-        socket->disconnectFromHost();
+        closeAfterRefusal(socket);
     });
     addPendingConnection(socket);
 }

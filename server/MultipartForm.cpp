@@ -64,13 +64,17 @@ Result parse(const QByteArray &body, const QByteArray &boundary)
     const QByteArray delimiter = "--" + boundary;
     const QByteArray nextDelimiter = CrLf + delimiter;
 
-    qsizetype at = body.startsWith(delimiter) ? 0 : body.indexOf(nextDelimiter);
-    if (at < 0) {
-        result.error = QStringLiteral("the body holds no part with the announced boundary");
-        return result;
-    }
-    if (at > 0)
+    // The first delimiter opens the body or follows a line break (the
+    // editor's form starts with one); `at` is where its dashes begin.
+    qsizetype at = 0;
+    if (!body.startsWith(delimiter)) {
+        at = body.indexOf(nextDelimiter);
+        if (at < 0) {
+            result.error = QStringLiteral("the body holds no part with the announced boundary");
+            return result;
+        }
         at += CrLf.size();
+    }
 
     while (true) {
         qsizetype cursor = at + delimiter.size();

@@ -36,7 +36,7 @@ std::optional<QueryValues> QueryValues::parse(const QByteArray &query)
             QByteArray::fromPercentEncoding(equals < 0 ? pair : pair.left(equals));
         const QByteArray raw = equals < 0 ? QByteArray() : pair.mid(equals + 1);
         const std::optional<QString> value = strictUtf8(QByteArray::fromPercentEncoding(raw));
-        if (!value)
+        if (!value || value->contains(QChar(u'\0')))
             return std::nullopt;
         if (isPlainKey(key)) {
             if (!result.m_keyNames.isEmpty())

@@ -5,7 +5,9 @@
 #include <optional>
 // The values of a query string, decoded strictly: a value whose bytes are not
 // UTF-8 makes the whole query unreadable, rather than turning into
-// replacement characters that would be stored or compared as if sent.
+// replacement characters that would be stored or compared as if sent. So
+// does a NUL character: PostgreSQL text cannot hold one, and Qt's PostgreSQL
+// driver cuts the statement short at it, which would fail as a database error.
 // '+' stays a plus sign: the editor encodes a space as %20.
 class QueryValues
 {

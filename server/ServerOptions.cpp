@@ -1,6 +1,7 @@
 #include "server/ServerOptions.h"
 #include <QCommandLineParser>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 bool parseListen(const QString &text, QHostAddress *address, quint16 *port)
@@ -17,6 +18,17 @@ bool parseListen(const QString &text, QHostAddress *address, quint16 *port)
         return false;
     *port = static_cast<quint16>(number);
     return true;
+}
+
+// A database URL as the error message may show it: never with a password,
+// which would go on to the terminal and into whatever log keeps the output.
+QString shownDatabaseUrl(const QString &url)
+{
+    if (url.startsWith(QLatin1String("sqlite:")))
+        return url;
+    const QUrl parsed(url, QUrl::TolerantMode);
+    return parsed.isValid() ? parsed.toDisplayString(QUrl::RemovePassword | QUrl::RemoveQuery)
+                            : QStringLiteral("(not a URL)");
 }
 } // namespace
 
@@ -101,7 +113,7 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList &arguments, 
     QString error;
     const std::optional<DatabaseLocation> location = DatabaseLocation::parse(url, &error);
     if (!location) {
-        *message = QStringLiteral("--database %1: %2").arg(url, error);
+        *message = QStringLiteral("--database %1: %2").arg(shownDatabaseUrl(url), error);
         return std::nullopt;
     }
     options.database = *location;

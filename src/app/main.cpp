@@ -3,7 +3,10 @@
 #include "cloud/KeychainCredentialStore.h"
 #include "cloud/StoredCredentials.h"
 #include "editor/CloudActions.h"
+#include "editor/DraftKeeper.h"
 #include "editor/EditorSession.h"
+#include "editor/QuitDecision.h"
+#include "store/SavedDataStore.h"
 #include "ui/DesktopFileOpener.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxPrompts.h"
@@ -31,7 +34,11 @@ int main(int argc, char *argv[])
     auto *session = new EditorSession(QDir::homePath(), prompts, opener);
     session->startScanAhead(); // walks the folders while the window is built
     auto *cloud = new CloudActions(client, credentials, *session, prompts);
-    MainWindow window(*session, *cloud);
+    // The saved data (drafts of unsaved edits) is opened when first needed.
+    SavedDataStore store(SavedDataStore::standardDataFolder());
+    auto *drafts = new DraftKeeper(*session, store, prompts, session);
+    QuitDecision quit(*session, *drafts, store, prompts);
+    MainWindow window(*session, *cloud, &quit);
     session->setParent(&window);
     cloud->setParent(&window);
     prompts.setParent(&window);

@@ -173,6 +173,7 @@ void EditorSession::load(const PluginEntry &plugin, std::optional<PluginMode> fo
                            "be read as a property list:\n\n%3")
                 .arg(layout.error, plugin.plugin, plugin.fileLocation));
     }
+    emit pluginLoaded();
 }
 
 void EditorSession::applyModeTexts()

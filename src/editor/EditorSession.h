@@ -105,6 +105,9 @@ signals:
     void textsChanged();
     void panelChanged();
     void auxiliaryWindowsCloseRequested();
+    // A plug-in's file was read into the document (picked, read again or
+    // laid out in another mode), and everything that follows a load is done.
+    void pluginLoaded();
     void unsavedEditsChanged(bool unsaved);
     // Anything that decides which actions can run changed.
     void actionStateChanged();

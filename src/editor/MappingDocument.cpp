@@ -10,6 +10,13 @@ MappingDocument::MappingDocument(QObject *parent) : QObject(parent)
             [this](bool clean) { emit unsavedEditsChanged(!clean); });
 }
 
+MappingDocument::~MappingDocument()
+{
+    // The stack clears itself as it goes; that is no edit anyone should hear
+    // about while the objects around the document are being taken apart.
+    m_undoStack.blockSignals(true);
+}
+
 void MappingDocument::load(const PluginEntry &plugin, Mapping mapping, const QString &readError)
 {
     m_undoStack.clear(); // the history belongs to the mapping it was made on

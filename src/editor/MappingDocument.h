@@ -15,6 +15,7 @@ class MappingDocument : public QObject
     Q_OBJECT
 public:
     explicit MappingDocument(QObject *parent = nullptr);
+    ~MappingDocument() override;
 
     // A plug-in is loaded and laid out.
     bool isLoaded() const { return m_loaded; }
@@ -36,7 +37,11 @@ public:
     // Takes a mapping as read from the plug-in's file and forgets every edit.
     void load(const PluginEntry &plugin, Mapping mapping, const QString &readError = {});
     // The edits so far are what the file now holds.
-    void markSaved() { m_undoStack.setClean(); }
+    void markSaved()
+    {
+        m_undoStack.setClean();
+        emit saved();
+    }
 
     // Mutators for the undo commands.
     void setSlotEntry(int slot, const QString &paramNum, const QString &parameter);
@@ -56,6 +61,8 @@ signals:
     // A new mapping was loaded (or the file read again).
     void loaded();
     void unsavedEditsChanged(bool unsaved);
+    // The mapping was written into the plug-in's file.
+    void saved();
 
 private:
     bool m_loaded = false;

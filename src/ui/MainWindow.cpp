@@ -2,18 +2,22 @@
 
 #include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
+#include "editor/QuitDecision.h"
 #include "ui/ViewController.h"
 #include "ui/WindowActions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QUndoStack>
 
-MainWindow::MainWindow(EditorSession &session, CloudActions &cloud, QWidget *parent)
-    : QMainWindow(parent), m_session(session)
+MainWindow::MainWindow(EditorSession &session, CloudActions &cloud, QuitDecision *quit,
+                       QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_quit(quit)
 {
     setObjectName(QStringLiteral("cwinMainWindow"));
     setWindowTitle(QStringLiteral("Corvessa Mapper[*]")); // [*]: unsaved edits
@@ -30,6 +34,20 @@ MainWindow::MainWindow(EditorSession &session, CloudActions &cloud, QWidget *par
         else if (stack.count() > 0)
             statusBar()->showMessage(tr("Every edit undone"), 4000);
     });
+#ifndef QT_NO_SESSIONMANAGER
+    // The user logs out: the same decision as quitting, when the session lets
+    // the window ask; otherwise the edits are kept for the next start.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (manager.allowsInteraction()) {
+            const bool quits = mayQuit();
+            manager.release();
+            if (!quits)
+                manager.cancel();
+        } else if (m_quit) {
+            m_quit->keepForNextStart();
+        }
+    });
+#endif
     resize(1280, 900);
 }
 
@@ -84,9 +102,14 @@ void MainWindow::buildMenus()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing quits: unsaved edits are only given up when the user says so.
-    if (!m_session.mayClose()) {
+    if (!mayQuit()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::mayQuit()
+{
+    return m_quit ? m_quit->mayQuit() : m_session.mayClose();
 }

@@ -6,6 +6,7 @@ class CloudActions;
 class EditorSession;
 class QLabel;
 class QProgressBar;
+class QuitDecision;
 class ViewController;
 
 // The application window: menus, a status bar (messages, and a busy sign
@@ -14,7 +15,10 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    MainWindow(EditorSession &session, CloudActions &cloud, QWidget *parent = nullptr);
+    // With a quit decision (not owned), closing also saves the application's
+    // saved data; without one only the unsaved mapping edits are asked about.
+    MainWindow(EditorSession &session, CloudActions &cloud, QuitDecision *quit = nullptr,
+               QWidget *parent = nullptr);
 
     ViewController &content() { return *m_content; }
 
@@ -24,7 +28,9 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar(CloudActions &cloud);
+    bool mayQuit();
 
     EditorSession &m_session;
+    QuitDecision *m_quit = nullptr;
     ViewController *m_content = nullptr;
 };

@@ -15,6 +15,8 @@ public:
     void alertUser(const QString &title, const QString &detail) override;
     bool confirmDiscard(const QString &title, const QString &detail) override;
     CloseAnswer askSaveBeforeClose(const QString &title, const QString &detail) override;
+    RestoreAnswer askRestoreEdits(const QString &title, const QString &detail) override;
+    bool confirmQuitAnyway(const QString &title, const QString &detail) override;
 
 private:
     QWidget *m_parent;

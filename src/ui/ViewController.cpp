@@ -5,7 +5,10 @@
 #include "cloud/KeychainCredentialStore.h"
 #include "cloud/StoredCredentials.h"
 #include "editor/CloudActions.h"
+#include "editor/DraftKeeper.h"
 #include "editor/EditorSession.h"
+#include "editor/QuitDecision.h"
+#include "store/SavedDataStore.h"
 #include "ui/CloudBar.h"
 #include "ui/CloudWindows.h"
 #include "ui/DesktopFileOpener.h"
@@ -74,13 +77,15 @@ struct ViewController::Owned
     std::unique_ptr<KeychainCredentialStore> pins;
     std::unique_ptr<StoredCredentials> credentials;
     std::unique_ptr<CloudClient> client;
+    std::unique_ptr<SavedDataStore> store;
+    std::unique_ptr<QuitDecision> quit;
 };
 
 ViewController::ViewController(QWidget *parent) : ViewController(Setup(), parent) {}
 
 ViewController::ViewController(const QString &home, UserPrompts *prompts, FileOpener *opener,
                                QWidget *parent)
-    : ViewController(Setup{home, prompts, opener, nullptr, nullptr, QString()}, parent)
+    : ViewController(Setup{home, prompts, opener, nullptr, nullptr, QString(), QString()}, parent)
 {
 }
 
@@ -116,6 +121,12 @@ ViewController::ViewController(const Setup &setup, QWidget *parent)
     m_session = new EditorSession(home, *prompts, *opener, AtomicWriter::standard(), this);
     m_session->startScanAhead(); // walks the folders while the window is built
     m_cloud = new CloudActions(*m_owned->client, *m_owned->credentials, *m_session, *prompts, this);
+    m_owned->store = std::make_unique<SavedDataStore>(
+        setup.dataFolder.isEmpty() ? SavedDataStore::standardDataFolder() : setup.dataFolder);
+    // The keeper goes with the session it watches.
+    auto *drafts = new DraftKeeper(*m_session, *m_owned->store, *prompts, m_session);
+    m_owned->quit = std::make_unique<QuitDecision>(*m_session, *drafts, *m_owned->store, *prompts);
+    m_quit = m_owned->quit.get();
     build();
 }
 
@@ -372,7 +383,7 @@ void ViewController::connectSession()
 void ViewController::closeEvent(QCloseEvent *event)
 {
     // Closing quits: an unsaved mapping is only given up when the user says so.
-    if (!m_session->mayClose()) {
+    if (!(m_quit ? m_quit->mayQuit() : m_session->mayClose())) {
         event->ignore();
         return;
     }

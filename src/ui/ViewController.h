@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QuitDecision;
 class UserPrompts;
 class WindowActions;
 
@@ -35,6 +36,7 @@ public:
         QSettings *settings = nullptr;   // the user's preferences
         CredentialStore *pins = nullptr; // the system keychain
         QString cloudBaseUrl;            // the preference cloudBaseURL
+        QString dataFolder;              // the application's data folder, for its saved data
     };
 
     // The user's home folder, real dialogs, preferences, keychain and cloud.
@@ -77,6 +79,7 @@ private:
     CloudActions *m_cloud = nullptr;
     CloudBar *m_cloudBar = nullptr;
     WindowActions *m_actions = nullptr;
+    QuitDecision *m_quit = nullptr; // when this window made its session
 
     QLabel *m_title = nullptr;
     QLabel *m_subTitle = nullptr;

@@ -26,10 +26,22 @@ public:
         questions.append({title, detail});
         return closeAnswer;
     }
+    RestoreAnswer askRestoreEdits(const QString &title, const QString &detail) override
+    {
+        questions.append({title, detail});
+        return restoreAnswer;
+    }
+    bool confirmQuitAnyway(const QString &title, const QString &detail) override
+    {
+        questions.append({title, detail});
+        return quitAnyway;
+    }
     QVector<QPair<QString, QString>> alerts;
     QVector<QPair<QString, QString>> questions;
     bool discardAnswer = true;
     CloseAnswer closeAnswer = CloseAnswer::Cancel;
+    RestoreAnswer restoreAnswer = RestoreAnswer::Restore;
+    bool quitAnyway = false;
 };
 
 // Remembers what it was asked to open instead of starting a browser.
