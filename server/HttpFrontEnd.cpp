@@ -1,12 +1,12 @@
 #include "server/HttpFrontEnd.h"
 #include "server/GuardedTcpServer.h"
 #include "server/QueryValues.h"
+#include "server/RequestLog.h"
 #include "server/ServerExchange.h"
 #include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QUrl>
-#include <cstdio>
 
 namespace {
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -56,10 +56,6 @@ QByteArray loggedTarget(const ServerRequest &request)
     QByteArray target = request.path;
     if (query && !query->keyNames().isEmpty())
         target += '?' + query->keyNames();
-    for (char &c : target) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
     return target;
 }
 } // namespace
@@ -77,14 +73,25 @@ quint16 HttpFrontEnd::listenOn(const QHostAddress &address, quint16 port, QStrin
         delete tcp;
         return 0;
     }
+    tcp->setLogging(m_logging);
     bind(tcp);
     return tcp->serverPort();
+}
+
+void HttpFrontEnd::setLogging(bool on)
+{
+    m_logging = on;
+    for (QTcpServer *server : servers()) {
+        if (auto *guarded = qobject_cast<GuardedTcpServer *>(server))
+            guarded->setLogging(on);
+    }
 }
 
 bool HttpFrontEnd::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     QElapsedTimer timer;
     timer.start();
+    GuardedTcpServer::requestTaken(socket);
     const ServerRequest plain = plainRequest(request);
     const ServerReply reply = m_handler(plain);
 
@@ -97,10 +104,9 @@ bool HttpFrontEnd::handleRequest(const QHttpServerRequest &request, QTcpSocket *
         responder.writeHeader(name, value);
     responder.writeBody(reply.body);
 
-    if (m_logging) {
-        std::fprintf(stderr, "%s %s %d %.1f ms\n", plain.method.constData(),
-                     loggedTarget(plain).constData(), reply.status, timer.nsecsElapsed() / 1e6);
-    }
+    if (m_logging)
+        RequestLog::write(plain.method, loggedTarget(plain), reply.status,
+                          timer.nsecsElapsed() / 1e6);
     return true;
 }
 

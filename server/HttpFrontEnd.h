@@ -21,7 +21,7 @@ public:
     // The port listened on (the one chosen when `port` is 0), or 0 with
     // `error` set.
     quint16 listenOn(const QHostAddress &address, quint16 port, QString *error);
-    void setLogging(bool on) { m_logging = on; }
+    void setLogging(bool on);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -23,8 +23,10 @@ RequestSizeGate::Verdict RequestSizeGate::feed(const char *data, qint64 size)
         m_head.append(start, qMin<qint64>(available, MaxHeadBytes + 4 - before));
         const qsizetype end = m_head.indexOf("\r\n\r\n", qMax<qsizetype>(0, before - 3));
         if (end < 0) {
-            if (m_head.size() > MaxHeadBytes)
+            if (m_head.size() > MaxHeadBytes) {
+                m_requestLine = m_head.left(m_head.indexOf('\r')).left(1024);
                 m_verdict = Verdict::HeadTooLarge;
+            }
             at = size;
             continue;
         }
@@ -39,9 +41,11 @@ RequestSizeGate::Verdict RequestSizeGate::feed(const char *data, qint64 size)
 
 RequestSizeGate::Verdict RequestSizeGate::judgeHead()
 {
+    m_requestLine.clear();
     if (m_head.size() > MaxHeadBytes)
         return Verdict::HeadTooLarge;
     const QList<QByteArray> lines = m_head.split('\n');
+    m_requestLine = lines.value(0).trimmed();
     bool haveLength = false;
     qint64 length = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -14,6 +14,8 @@ public:
     // Feeds the next bytes of the stream; once a verdict is not Pass, it stays.
     Verdict feed(const char *data, qint64 size);
     Verdict verdict() const { return m_verdict; }
+    // The first line of the latest request head seen whole (for the log).
+    QByteArray requestLine() const { return m_requestLine; }
 
 private:
     Verdict judgeHead();
@@ -22,4 +24,5 @@ private:
     QByteArray m_head;     // the head of the request now arriving
     qint64 m_bodyLeft = 0; // bytes of the current body still to come
     Verdict m_verdict = Verdict::Pass;
+    QByteArray m_requestLine;
 };

@@ -51,6 +51,7 @@ void CloudActions::await(CloudCall *call, const QString &what,
                          std::function<void(const QString &)> then)
 {
     m_pending = call;
+    m_awaiting = true;
     emit busyChanged(true, what);
     // The rest of the action runs from the event loop itself, not from inside
     // the network reply's signal: it may show a modal alert.
@@ -58,6 +59,7 @@ void CloudActions::await(CloudCall *call, const QString &what,
         call, &CloudCall::finished, this,
         [this, then](const QString &replyText) {
             m_pending = nullptr;
+            m_awaiting = false;
             emit busyChanged(false, QString());
             then(replyText);
         },

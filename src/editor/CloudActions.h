@@ -40,7 +40,9 @@ public:
     // The comments of the library entry selected, or "".
     QString selectedComments() const;
 
-    bool isBusy() const { return !m_pending.isNull(); }
+    // From the request until the rest of its action has run: the call itself
+    // is gone as soon as it has reported, while that rest still waits its turn.
+    bool isBusy() const { return m_awaiting; }
     // The busy indicator's Cancel: the request on its way gets no reply.
     void cancelPending();
     bool isDownloading() const { return !m_download.isNull(); }
@@ -85,6 +87,7 @@ private:
     LibraryListModel *m_library;
     QItemSelectionModel m_librarySelection;
     QPointer<CloudCall> m_pending;
+    bool m_awaiting = false;
     QPointer<CloudCall> m_startUpCheck;
     QPointer<CloudDownload> m_download;
     bool m_toldPinNotStored = false;
