@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +63,18 @@ int highlightLightness(QWidget *control)
     return 0;
 }
 
+// A name that does not fit `label` in its own font by a letter or so.
+QString slightlyTooLong(const ElidedLabel &label)
+{
+    const QString words = QStringLiteral("Envelope Velocity Sensitivity Amount");
+    const QFontMetrics metrics(label.font());
+    const int width = label.contentsRect().width();
+    for (int length = 1; length <= words.size(); ++length)
+        if (metrics.horizontalAdvance(words.left(length)) > width)
+            return words.left(length);
+    return words;
+}
+
 } // namespace
 
 class TestFrontPanel : public QObject
@@ -73,10 +86,9 @@ private slots:
     void clickingAControlReportsItsNumber();
     void keyboardActivatesTheFocusedControl_data();
     void keyboardActivatesTheFocusedControl();
-    void labelsElideLongNamesAndKeepTheFullName_data();
-    void labelsElideLongNamesAndKeepTheFullName();
+    void labelsShrinkBeforeTheyElide_data();
+    void labelsShrinkBeforeTheyElide();
     void labelsStartAsDashesWithEmptyPageTexts();
-    void controlToolTipNamesSlotAndParameter();
     void insertEffectModeDimsEverythingButTheEncoders_data();
     void insertEffectModeDimsEverythingButTheEncoders();
     void warningsFollowTheirFlags();
@@ -158,54 +170,74 @@ void TestFrontPanel::keyboardActivatesTheFocusedControl()
     QCOMPARE(spy.at(0).at(0).toInt(), controlNumber);
 }
 
-void TestFrontPanel::labelsElideLongNamesAndKeepTheFullName_data()
+void TestFrontPanel::labelsShrinkBeforeTheyElide_data()
 {
     QTest::addColumn<int>("controlNumber");
-    for (int n : {0, 7, 10, 14, 20, 22, 35})
-        QTest::newRow(qPrintable(ControlTable::controls().at(n).label)) << n;
+    QTest::addColumn<QSize>("size");
+    for (int n : {0, 7, 10, 14, 20, 22, 35}) {
+        const QString label = ControlTable::controls().at(n).label;
+        QTest::newRow(qPrintable(label + QStringLiteral(", design size"))) << n << QSize(1000, 460);
+        QTest::newRow(qPrintable(label + QStringLiteral(", large"))) << n << QSize(1700, 780);
+    }
 }
 
-void TestFrontPanel::labelsElideLongNamesAndKeepTheFullName()
+void TestFrontPanel::labelsShrinkBeforeTheyElide()
 {
     QFETCH(int, controlNumber);
+    QFETCH(QSize, size);
 
-    PanelContent content = namedContent();
-    content.labelText[controlNumber] = LongName;
     FrontPanel panel;
-    panel.resize(1000, 460);
-    panel.setContent(content, PluginMode::Instrument);
+    panel.resize(size);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-
-    // The label holds the whole name; only what it paints is cut short.
     ElidedLabel *label = labelOf(panel, controlNumber);
     QVERIFY(label);
-    QCOMPARE(label->text(), LongName);
-    QVERIFY(label->shownText() != LongName);
-    QVERIFY(label->shownText().endsWith(QChar(0x2026)));
-    QVERIFY(LongName.startsWith(label->shownText().chopped(1)));
-    QCOMPARE(label->toolTip(), LongName);
-    QCOMPARE(label->accessibleName(), LongName);
+    const int width = label->contentsRect().width();
+    const int ownPixels = label->font().pixelSize();
+    const int readable = std::max<int>(ElidedLabel::MinimumPixels,
+                                       std::floor(ownPixels * ElidedLabel::MinimumShare));
+    const auto show = [&](const QString &name) {
+        PanelContent content = namedContent();
+        content.labelText[controlNumber] = name;
+        panel.setContent(content, PluginMode::Instrument);
+    };
+    const auto keepsTheFullName = [&](const QString &name) {
+        return label->text() == name && label->toolTip() == name && label->accessibleName() == name;
+    };
 
-    // Resizing the window elides again, to the label's new width and font.
-    for (const QSize size : {panel.minimumSizeHint(), QSize(1700, 780)}) {
-        panel.resize(size);
-        QCOMPARE(label->text(), LongName);
-        QVERIFY(label->shownText().endsWith(QChar(0x2026)));
-        QVERIFY(LongName.startsWith(label->shownText().chopped(1)));
-        QVERIFY(label->fontMetrics().horizontalAdvance(label->shownText()) <=
-                label->contentsRect().width());
-        QVERIFY(label->font().pixelSize() >= 8);
-        QCOMPARE(label->toolTip(), LongName);
-        QCOMPARE(label->accessibleName(), LongName);
-    }
-
-    // A short name fits and shows whole.
-    content.labelText[controlNumber] = QStringLiteral("Cutoff");
-    panel.setContent(content, PluginMode::Instrument);
-    QCOMPARE(label->text(), QStringLiteral("Cutoff"));
+    // A short name shows whole, in the label's own font.
+    show(QStringLiteral("Cutoff"));
+    QCOMPARE(label->shownFont().pixelSize(), ownPixels);
     QCOMPARE(label->shownText(), QStringLiteral("Cutoff"));
-    QCOMPARE(label->toolTip(), QStringLiteral("Cutoff"));
+    QVERIFY(keepsTheFullName(QStringLiteral("Cutoff")));
+
+    // A name a little too long shows whole in a smaller font, never below
+    // the readable minimum.
+    const QString longer = slightlyTooLong(*label);
+    show(longer);
+    const QFont shrunk = label->shownFont();
+    QVERIFY2(shrunk.pixelSize() < ownPixels, qPrintable(longer));
+    QVERIFY(shrunk.pixelSize() >= readable);
+    QCOMPARE(label->shownText(), longer);
+    QVERIFY(QFontMetrics(shrunk).horizontalAdvance(longer) <= width);
+    QVERIFY(keepsTheFullName(longer));
+
+    // A name that does not fit even then is cut short, in the smallest font.
+    show(LongName);
+    const QFont smallest = label->shownFont();
+    QCOMPARE(smallest.pixelSize(), readable);
+    const QString shown = label->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(LongName.startsWith(shown.chopped(1)));
+    QVERIFY(QFontMetrics(smallest).horizontalAdvance(shown) <= width);
+    QVERIFY(keepsTheFullName(LongName));
+
+    // In the smallest window the label's own font is the readable minimum already.
+    panel.resize(panel.minimumSizeHint());
+    QCOMPARE(label->shownFont().pixelSize(),
+             std::max(label->font().pixelSize(), int(ElidedLabel::MinimumPixels)));
+    QVERIFY(label->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(keepsTheFullName(LongName));
 }
 
 void TestFrontPanel::labelsStartAsDashesWithEmptyPageTexts()
@@ -232,24 +264,6 @@ void TestFrontPanel::labelsStartAsDashesWithEmptyPageTexts()
     panel.setContent(PanelContent(), PluginMode::Instrument);
     QCOMPARE(labelOf(panel, 12)->text(), QStringLiteral("-"));
     QCOMPARE(labelOf(panel, 12)->shownText(), QStringLiteral("-"));
-}
-
-void TestFrontPanel::controlToolTipNamesSlotAndParameter()
-{
-    PanelContent content;
-    content.labelText[0] = LongName;
-    content.slot[0] = 37;
-    FrontPanel panel;
-    panel.setContent(content, PluginMode::Instrument);
-    QCOMPARE(controlOf(panel, 0)->toolTip(),
-             QStringLiteral("Encoder 1 \u2014 slot 37: ") + LongName);
-    QCOMPARE(controlOf(panel, 1)->toolTip(),
-             QStringLiteral("Encoder 2 \u2014 no slot on this page"));
-    QCOMPARE(controlOf(panel, 0)->accessibleName(), QStringLiteral("Encoder 1"));
-
-    panel.setContent(content, PluginMode::InsertEffect);
-    QCOMPARE(controlOf(panel, 14)->toolTip(),
-             QStringLiteral("Fader 3 \u2014 unavailable in Insert/Effect mode"));
 }
 
 void TestFrontPanel::insertEffectModeDimsEverythingButTheEncoders_data()

@@ -46,8 +46,29 @@ void AssignParameterCommand::revert()
     m_document.setSlotEntry(m_slot, m_oldNum, m_oldName);
 }
 
-ExchangeSlotsCommand::ExchangeSlotsCommand(MappingDocument &document, PageView &pages, int a, int b)
-    : MappingEditCommand(document, pages, QStringLiteral("Exchange Slots %1 and %2").arg(a).arg(b),
+AssignRunCommand::AssignRunCommand(MappingDocument &document, PageView &pages, SlotEntries entries,
+                                   const QString &text)
+    : MappingEditCommand(document, pages, text, pages.currentPage()), m_new(std::move(entries))
+{
+    for (const auto &[slot, entry] : m_new)
+        m_old.append({slot, document.slotList().at(slot)});
+}
+
+void AssignRunCommand::apply()
+{
+    m_document.setSlotEntries(m_new);
+}
+
+void AssignRunCommand::revert()
+{
+    m_document.setSlotEntries(m_old);
+}
+
+ExchangeSlotsCommand::ExchangeSlotsCommand(MappingDocument &document, PageView &pages, int a, int b,
+                                           const QString &text)
+    : MappingEditCommand(document, pages,
+                         text.isEmpty() ? QStringLiteral("Exchange Slots %1 and %2").arg(a).arg(b)
+                                        : text,
                          pages.currentPage()),
       m_a(a), m_b(b)
 {

@@ -46,11 +46,29 @@ private:
     QString m_newNum, m_newName, m_oldNum, m_oldName;
 };
 
-// Exchanges what two slots hold.
+// Puts a run of parameters on several slots at once: one step however many
+// slots it fills.
+class AssignRunCommand : public MappingEditCommand
+{
+public:
+    using SlotEntries = QVector<std::pair<int, ParameterEntry>>;
+    AssignRunCommand(MappingDocument &document, PageView &pages, SlotEntries entries,
+                     const QString &text);
+
+private:
+    void apply() override;
+    void revert() override;
+    SlotEntries m_new;
+    SlotEntries m_old;
+};
+
+// Exchanges what two slots hold. `text` names the edit in the user's terms
+// ("Exchange Fader 1 and Fader 2"); without it the slots are named.
 class ExchangeSlotsCommand : public MappingEditCommand
 {
 public:
-    ExchangeSlotsCommand(MappingDocument &document, PageView &pages, int a, int b);
+    ExchangeSlotsCommand(MappingDocument &document, PageView &pages, int a, int b,
+                         const QString &text = {});
 
 private:
     void apply() override;

@@ -13,7 +13,8 @@ EditorSession::EditorSession(QString home, UserPrompts &prompts, FileOpener &ope
       m_catalogueSelection(&m_catalogueView), m_parameterSelection(&m_parameterView),
       m_edits(m_document, m_pageView, prompts),
       m_files(
-          m_document, prompts, opener, [this] { reloadPlugin(); }, writer)
+          m_document, prompts, opener, [this] { reloadPlugin(); }, writer),
+      m_overlay(m_document, prompts, opener, writer)
 {
     // The two tables' arranged rows, named as the window's outlets.
     m_catalogueView.setParent(this);
@@ -24,6 +25,10 @@ EditorSession::EditorSession(QString home, UserPrompts &prompts, FileOpener &ope
     m_catalogueView.setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_catalogueView.setSortCaseSensitivity(Qt::CaseInsensitive);
     m_catalogueView.setFilterKeyColumn(-1);
+    // Every row reads "Editable": searching that column would match them all.
+    m_catalogueView.setFilterColumns({CatalogueModel::PluginColumn, CatalogueModel::TypeColumn});
+    // The catalogue keeps the scan's order; the table lists plug-ins by name.
+    m_catalogueView.sort(CatalogueModel::PluginColumn, Qt::AscendingOrder);
     m_parameterView.setSourceModel(&m_parameters);
 
     // The panel follows the mapping and the page on show, whatever changed them.

@@ -5,6 +5,8 @@
 #include "editor/EditorTexts.h"
 #include "editor/FileActions.h"
 #include "editor/MappingDocument.h"
+#include "editor/NaturalSortProxy.h"
+#include "editor/OverlayExport.h"
 #include "editor/PageView.h"
 #include "editor/ParameterListModel.h"
 #include "model/MappingReader.h"
@@ -44,6 +46,7 @@ public:
     const MappingDocument &document() const { return m_document; }
     EditController &edits() { return m_edits; }
     FileActions &files() { return m_files; }
+    OverlayExport &overlay() { return m_overlay; }
     PageView &pageView() { return m_pageView; }
 
     int currentPage() const { return m_pageView.currentPage(); }
@@ -125,7 +128,7 @@ private:
     QString m_home;
     UserPrompts &m_prompts;
     CatalogueModel m_catalogue;
-    QSortFilterProxyModel m_catalogueView;
+    NaturalSortProxy m_catalogueView; // by plug-in name, as people read it
     QItemSelectionModel m_catalogueSelection;
     ParameterListModel m_parameters;
     ParameterFilterModel m_parameterView;
@@ -134,6 +137,7 @@ private:
     PageView m_pageView;
     EditController m_edits;
     FileActions m_files;
+    OverlayExport m_overlay;
     PanelContent m_panel;
     EditorTexts m_texts;
     bool m_reselecting = false;

@@ -38,6 +38,17 @@ void MappingDocument::setSlotEntry(int slot, const QString &paramNum, const QStr
     emit changed();
 }
 
+void MappingDocument::setSlotEntries(const QVector<std::pair<int, ParameterEntry>> &entries)
+{
+    for (const auto &[slot, entry] : entries) {
+        if (slot < 0 || slot >= m_mapping.slotList.size())
+            continue;
+        m_mapping.slotList[slot].paramNum = entry.paramNum;
+        m_mapping.slotList[slot].parameter = entry.parameter;
+    }
+    emit changed();
+}
+
 void MappingDocument::exchangeSlots(int a, int b)
 {
     auto &slotList = m_mapping.slotList;

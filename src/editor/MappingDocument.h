@@ -45,6 +45,8 @@ public:
 
     // Mutators for the undo commands.
     void setSlotEntry(int slot, const QString &paramNum, const QString &parameter);
+    // Puts each entry's parameter on its slot, as one change.
+    void setSlotEntries(const QVector<std::pair<int, ParameterEntry>> &entries);
     void exchangeSlots(int a, int b);
     // Exchanges the contents of two pages, slot by slot.
     void exchangePages(int a, int b);

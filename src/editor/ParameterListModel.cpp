@@ -1,6 +1,11 @@
 #include "editor/ParameterListModel.h"
 
+#include "editor/PanelDrops.h"
 #include "editor/PlainText.h"
+
+#include <QMimeData>
+
+#include <algorithm>
 
 int ParameterListModel::rowCount(const QModelIndex &parent) const
 {
@@ -55,4 +60,38 @@ ParameterFilterModel::ParameterFilterModel(QObject *parent) : QSortFilterProxyMo
     setFilterCaseSensitivity(Qt::CaseInsensitive);
     setSortCaseSensitivity(Qt::CaseInsensitive);
     setFilterKeyColumn(-1);
+}
+
+Qt::ItemFlags ParameterFilterModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
+QStringList ParameterFilterModel::mimeTypes() const
+{
+    return {PanelDrops::parametersType()};
+}
+
+QMimeData *ParameterFilterModel::mimeData(const QModelIndexList &indexes) const
+{
+    // The view hands over the cells in the order they were selected; a drop
+    // takes the rows in the order the table shows them.
+    QVector<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (index.isValid() && index.model() == this)
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const auto *source = qobject_cast<const ParameterListModel *>(sourceModel());
+    if (!source || rows.isEmpty())
+        return nullptr;
+    QVector<ParameterEntry> entries;
+    for (int row : rows) {
+        const int sourceRow = mapToSource(index(row, 0)).row();
+        if (sourceRow >= 0 && sourceRow < source->entries().size())
+            entries.append(source->entries().at(sourceRow));
+    }
+    // Qt's drag takes the data over.
+    return PanelDrops::parametersMime(entries).release();
 }

@@ -31,10 +31,16 @@ private:
 };
 
 // Sorts numbers as numbers and filters on number and name, case-insensitively.
-// Its row order is the display order that assignments read.
+// Its row order is the display order that assignments read. Its rows can be
+// dragged onto the panel: a drag carries them in that order.
 class ParameterFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
     explicit ParameterFilterModel(QObject *parent = nullptr);
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 };

@@ -14,6 +14,7 @@ inline constexpr char OriginalSuffix[] = "original";
 inline constexpr char PreviousSuffix[] = "prev";
 inline constexpr char DownloadedSuffix[] = "downloaded";
 inline constexpr char ChartSuffix[] = "html";
+inline constexpr char OverlaySuffix[] = "pdf";
 // An entry that marks a position with no parameter.
 inline constexpr char EmptyEntry[] = "-1";
 } // namespace PlistFiles

@@ -15,12 +15,18 @@ class FrontPanel : public QWidget
 {
     Q_OBJECT
 public:
+    // Where the panel is drawn: in the window, or on a printed sheet (black on
+    // white, no page-editing keys; never shown, only rendered).
+    enum class Surface { Screen, Paper };
+
     explicit FrontPanel(QWidget *parent = nullptr);
+    explicit FrontPanel(Surface surface, QWidget *parent = nullptr);
     ~FrontPanel() override;
 
-    // Shows one page: label texts (elided when painted, full text in the
-    // tooltip), page texts and warning. In insert/effect mode the controls
-    // that carry no parameter are dimmed.
+    // Shows one page: label texts (shrunk or elided when painted, full text in
+    // the tooltip), page texts and warning; each control's accessible name
+    // says what it carries ("Fader 3, slot 14: Master Volume"). In
+    // insert/effect mode the controls that carry no parameter are dimmed.
     void setContent(const PanelContent &content, PluginMode mode);
     void setFadersLocked(bool visible); // fadersLockedWarning
     // The page bar's keys work only while a mapping is laid out.

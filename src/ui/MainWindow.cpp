@@ -79,6 +79,7 @@ void MainWindow::buildMenus()
     file->addActions({a.save, a.recallPrevious, a.recallOriginal});
     file->addSeparator();
     file->addAction(a.createChart);
+    file->addActions({a.printOverlay, a.exportOverlay});
     file->addAction(a.scan);
     file->addSeparator();
     file->addAction(a.quit);

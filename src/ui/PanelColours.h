@@ -30,6 +30,13 @@ struct PanelColours
     QColor displayBack; // page display glass
     QColor displayText; // page display characters
     QColor warning;     // page-limit and faders-locked warnings
+    // Drawn on paper: black on white, without the shadows and grain that
+    // only make sense on a screen.
+    bool paper = false;
 
+    // The colours of the panel `widget` belongs to: on paper when the widget
+    // or one of its parents carries the property PaperProperty.
     static PanelColours forWidget(const QWidget *widget);
+    static PanelColours forPaper();
+    static constexpr char PaperProperty[] = "corvessaOnPaper";
 };

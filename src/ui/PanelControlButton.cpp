@@ -78,6 +78,14 @@ void PanelControlButton::setLit(bool lit)
     update();
 }
 
+void PanelControlButton::setDropTarget(bool target)
+{
+    if (m_dropTarget == target)
+        return;
+    m_dropTarget = target;
+    update();
+}
+
 void PanelControlButton::keyPressEvent(QKeyEvent *event)
 {
     if (isEnterKey(event)) {
@@ -409,10 +417,23 @@ void PanelControlButton::paintHoverAndFocus(QPainter &painter) const
         painter.setBrush(c.hover);
         drawOutline(outer);
     }
+    const qreal w = std::max<qreal>(2.0, std::min(width(), height()) * 0.04);
+    // Where a drop would land: a wash and a thick ring in the accent colour.
+    if (m_dropTarget) {
+        QColor wash = c.accent;
+        wash.setAlpha(70);
+        painter.setBrush(wash);
+        painter.setPen(QPen(c.accent, 2 * w));
+        drawOutline(QRectF(rect()).adjusted(w, w, -w, -w));
+    }
     if (hasFocus()) {
-        const qreal w = std::max<qreal>(2.0, std::min(width(), height()) * 0.04);
+        // A pale ring with a dark edge: it shows on the charcoal body, on a
+        // lit accent ring and on a dimmed control alike.
+        const QRectF ring = QRectF(rect()).adjusted(w, w, -w, -w);
         painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 0, 220), 2 * w));
+        drawOutline(ring);
         painter.setPen(QPen(c.focus, w));
-        drawOutline(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2));
+        drawOutline(ring);
     }
 }

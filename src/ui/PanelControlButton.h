@@ -16,6 +16,8 @@ class PanelControlButton : public QAbstractButton
     Q_PROPERTY(bool dimmed READ isDimmed WRITE setDimmed)
     // The control carries a parameter: its LED glows, its ring or cap lights.
     Q_PROPERTY(bool lit READ isLit WRITE setLit)
+    // A drag over the panel would land here.
+    Q_PROPERTY(bool dropTarget READ isDropTarget WRITE setDropTarget)
     Q_PROPERTY(int controlNumber READ controlNumber CONSTANT)
 
 public:
@@ -28,6 +30,8 @@ public:
     void setDimmed(bool dimmed);
     bool isLit() const { return m_lit; }
     void setLit(bool lit);
+    bool isDropTarget() const { return m_dropTarget; }
+    void setDropTarget(bool target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,4 +53,5 @@ private:
     bool m_dimmed = false;
     bool m_lit = false;
     bool m_hovered = false;
+    bool m_dropTarget = false;
 };

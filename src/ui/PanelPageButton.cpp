@@ -147,9 +147,13 @@ void PanelPageButton::paintEvent(QPaintEvent *)
                    QRectF(x, face.center().y() - glyphHeight / 2, glyphWidth, glyphHeight));
 
     if (hasFocus()) {
+        // Pale on a dark edge, as on the controls, so it shows on any key.
+        const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(c.focus, 2.0));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+        painter.setPen(QPen(QColor(0, 0, 0, 220), 3.0));
+        painter.drawRoundedRect(ring, radius, radius);
+        painter.setPen(QPen(c.focus, 1.5));
+        painter.drawRoundedRect(ring, radius, radius);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/DesktopFileOpener.h"
 #include "ui/FrontPanel.h"
 #include "ui/MessageBoxPrompts.h"
+#include "ui/PanelDragDrop.h"
 #include "ui/WindowActions.h"
 
 #include <QAction>
@@ -214,6 +215,7 @@ void ViewController::buildWindow()
     rows->addWidget(columns);
     m_panel = new FrontPanel(rows);
     m_panel->setObjectName(QStringLiteral("frontPanel"));
+    new PanelDragDrop(*m_panel, *m_session); // a child of the panel
     rows->addWidget(m_panel);
     rows->setStretchFactor(0, 1);
     rows->setStretchFactor(1, 1);
@@ -246,6 +248,8 @@ void ViewController::buildPluginColumn(QWidget *column)
     setUpTable(m_pluginTable);
     m_pluginTable->setModel(&m_session->catalogueView());
     m_pluginTable->setSelectionModel(&m_session->catalogueSelection());
+    // Listed by plug-in name, numbers by their value; a header click sorts as the user asks.
+    m_pluginTable->sortByColumn(CatalogueModel::PluginColumn, Qt::AscendingOrder);
     m_pluginTable->horizontalHeader()->setStretchLastSection(false);
     // Sizing a column to its contents measures every row, which with thousands
     // of plug-ins is most of the start-up: the narrow columns get a width
@@ -277,6 +281,10 @@ void ViewController::buildParameterColumn(QWidget *column)
     setUpTable(m_parameterTable);
     m_parameterTable->setModel(&m_session->parameterView());
     m_parameterTable->setSelectionModel(&m_session->parameterSelection());
+    // Rows go onto the panel by drag and drop too, several at once.
+    m_parameterTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_parameterTable->setDragEnabled(true);
+    m_parameterTable->setDragDropMode(QAbstractItemView::DragOnly);
     m_parameterTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_parameterTable->horizontalHeader()->resizeSection(
         0, columnWidthFor(m_parameterTable, 0, QStringLiteral("00000")));

@@ -1,6 +1,7 @@
 #include "ui/WindowActions.h"
 
 #include "editor/EditorSession.h"
+#include "ui/OverlayPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,15 @@ WindowActions::WindowActions(EditorSession &session, QWidget *owner)
     createChart = make("fileCreateChart", tr("Create &Chart"),
                        tr("Write the mapping as an HTML chart and open it"));
     connect(createChart, &QAction::triggered, this, [&files] { files.exportChart(); });
+    printOverlay = make("filePrintOverlay", tr("P&rint Overlay…"),
+                        tr("Print a sheet per page of the mapping to lay beside the controller"));
+    printOverlay->setShortcut(QKeySequence::Print);
+    connect(printOverlay, &QAction::triggered, this,
+            [this] { OverlayPrinter::printWithPreview(m_session, m_owner->window()); });
+    exportOverlay = make("fileExportOverlay", tr("&Export Overlay as PDF…"),
+                         tr("Write a sheet per page of the mapping into a PDF file"));
+    connect(exportOverlay, &QAction::triggered, this,
+            [this] { OverlayPrinter::exportPdf(m_session, m_owner->window()); });
     scan = make("fileScanForPlugins", tr("Scan for &Plug-ins"),
                 tr("Look for plug-ins in the settings folders again"));
     connect(scan, &QAction::triggered, this, [&session] { session.scanPlugins(); });
@@ -154,6 +164,8 @@ void WindowActions::updateEnabledStates()
     recallPrevious->setEnabled(files.canRecall());
     recallOriginal->setEnabled(files.canRecall());
     createChart->setEnabled(files.canExportChart());
+    printOverlay->setEnabled(m_session.overlay().canExport());
+    exportOverlay->setEnabled(m_session.overlay().canExport());
     previousPage->setEnabled(edits.canShowPreviousPage());
     nextPage->setEnabled(edits.canShowNextPage());
     firstPage->setEnabled(edits.canShowPreviousPage());

@@ -21,6 +21,8 @@ public:
     QAction *recallPrevious = nullptr;
     QAction *recallOriginal = nullptr;
     QAction *createChart = nullptr;
+    QAction *printOverlay = nullptr;  // a print preview of the overlay sheets
+    QAction *exportOverlay = nullptr; // the overlay sheets as a PDF
     QAction *scan = nullptr;
     QAction *quit = nullptr;
     // Edit

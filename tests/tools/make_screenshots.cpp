@@ -1,11 +1,14 @@
 // Renders the main window with a demo plug-in loaded, once in each mode, to
-// <folder>/screenshot-instrument.png and <folder>/screenshot-effect.png, and
-// the community library window to <folder>/screenshot-library.png.
+// <folder>/screenshot-instrument.png and <folder>/screenshot-effect.png, the
+// community library window to <folder>/screenshot-library.png, and the first
+// page of the demo plug-in's printed overlay to <folder>/overlay-page1.png
+// (the PDF the editor exports, rendered by pdftoppm).
 #include "cloud/LibraryListModel.h"
 #include "cloud/LoginState.h"
 #include "editor/CloudActions.h"
 #include "editor/EditorSession.h"
 #include "ui/MainWindow.h"
+#include "ui/OverlayPrinter.h"
 #include "ui/ViewController.h"
 #include "support/CloudFixture.h"
 #include "support/FakeCloudServer.h"
@@ -14,7 +17,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +53,29 @@ QByteArray sharedMappings()
         " \"userComments\": \"Live set: arp and hold on the LED buttons, FX sends on pan.\"},"
         " {\"patchID\": 40, \"fileLocation\": \"lib/40/CSParameterOrder.plist\","
         " \"userComments\": \"Sound design: every oscillator control on pages 2 and 3.\"}]");
+}
+
+// The first page of the overlay PDF as a PNG, as a reader would show it.
+bool overlayPicture(EditorSession &session, const QString &path)
+{
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath(QStringLiteral("overlay.pdf"));
+    QFile file(pdf);
+    const QByteArray bytes = OverlayPrinter::pdf(session.overlay().sheets());
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    QString stem = path;
+    stem.chop(4); // pdftoppm adds ".png"
+    const int status =
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                           QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+    const bool ok = status == 0 && QFile::exists(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write (is pdftoppm installed?)",
+                qPrintable(path));
+    return ok;
 }
 
 bool grab(QWidget &window, const QString &path)
@@ -107,6 +135,7 @@ int main(int argc, char *argv[])
 
     // The community library for the synth, second entry selected.
     session.switchMode(PluginMode::Instrument);
+    ok = overlayPicture(session, out + QStringLiteral("/overlay-page1.png")) && ok;
     cloud.listLibrary();
     QWidget *library = window.findChild<QWidget *>(QStringLiteral("cwinDownloadWindow"));
     if (!QTest::qWaitFor([&] { return library && library->isVisible(); }, 5000))
