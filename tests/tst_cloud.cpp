@@ -480,7 +480,7 @@ void TestCloud::failedDownloadKeepsEarlierFile_data()
     QTest::newRow("property list but no dictionary")
         << Answer::reply(array) << false << cap << "does not hold a dictionary";
     QTest::newRow("nested too deep")
-        << Answer::reply(deep) << false << cap << "not a property list";
+        << Answer::reply(deep) << false << cap << "nested deeper than 256 levels";
     QTest::newRow("over the size cap")
         << Answer::reply(tooLarge) << false << qint64(1024) << "larger than 1 KiB";
 }

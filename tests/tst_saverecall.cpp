@@ -103,6 +103,8 @@ private slots:
     void chartExport();
     void chartFailures();
     void liveFileIsNeverTorn();
+    void staleTemporaryFilesGoAfterASave_data();
+    void staleTemporaryFilesGoAfterASave();
 };
 
 void TestSaveRecall::saveAndRecallSequence()
@@ -520,6 +522,72 @@ void TestSaveRecall::liveFileIsNeverTorn()
         QCOMPARE(order.count(order.first()), 37);
         QCOMPARE(modeOf(live), QStringList{"1"});
     }
+}
+
+void TestSaveRecall::staleTemporaryFilesGoAfterASave_data()
+{
+    QTest::addColumn<QString>("name"); // beside the live file; %1 is its name
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("the live file's") << "%1.zgrMxZ"
+                                     << "file" << true;
+    QTest::newRow("the prev backup's") << "%1.prev.uEwDRH"
+                                       << "file" << true;
+    QTest::newRow("the original backup's") << "%1.original.jCgUwP"
+                                           << "file" << true;
+    QTest::newRow("the chart's") << "%1.html.XPiDSs"
+                                 << "file" << true;
+    QTest::newRow("a copy named by hand") << "%1.backup"
+                                          << "file" << false;
+    QTest::newRow("a capitalised name") << "%1.Before"
+                                        << "file" << false;
+    QTest::newRow("an upper-case name") << "%1.BACKUP"
+                                        << "file" << false;
+    QTest::newRow("digits") << "%1.ab12Cd"
+                            << "file" << false;
+    QTest::newRow("seven letters") << "%1.prev.uEwDRHx"
+                                   << "file" << false;
+    QTest::newRow("beside another file") << "Other.plist.zgrMxZ"
+                                         << "file" << false;
+    QTest::newRow("a folder") << "%1.zgrMxZ"
+                              << "folder" << false;
+    QTest::newRow("a link") << "%1.zgrMxZ"
+                            << "link" << false;
+}
+
+void TestSaveRecall::staleTemporaryFilesGoAfterASave()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+
+    Editor editor(plistWith({"1 Volume", "2 Pan"}));
+    const QString path = QFileInfo(editor.live)
+                             .dir()
+                             .filePath(name.replace("%1", QFileInfo(editor.live).fileName()));
+    const QString linked = editor.home.filePath("elsewhere.txt");
+    QVERIFY(TestFiles::write(linked, "kept"));
+    if (kind == "file")
+        QVERIFY(TestFiles::write(path, "left by a kill"));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile::link(linked, path));
+
+    // A save that fails leaves everything where it was.
+    editor.assign(2, 0);
+    editor.writer.failing.insert(editor.live);
+    QVERIFY(!editor.files().saveMapping());
+    QVERIFY(QFileInfo(path).exists());
+
+    editor.writer.failing.clear();
+    QVERIFY(editor.files().saveMapping());
+    QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+    QCOMPARE(TestFiles::read(linked), QByteArray("kept"));
+    QCOMPARE(orderOf(editor.live).first(), "2 Pan");
+    QVERIFY(QFileInfo::exists(editor.backup("prev")));
+    QVERIFY(QFileInfo::exists(editor.backup("original")));
 }
 
 QTEST_MAIN(TestSaveRecall)

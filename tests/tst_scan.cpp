@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString Logic = QStringLiteral("Music/Audio Music Apps/Plug-In Settings/");
 const QString Presets = QStringLiteral("Library/Audio/Presets/");
@@ -17,8 +19,7 @@ QStringList rowTexts(const QVector<PluginEntry> &rows, const QString &home)
     QStringList texts;
     for (const PluginEntry &row : rows) {
         texts << QStringLiteral("%1|%2|%3|%4")
-                     .arg(row.type, row.plugin, row.state,
-                          row.fileLocation.mid(home.size() + 1));
+                     .arg(row.type, row.plugin, row.state, row.fileLocation.mid(home.size() + 1));
     }
     return texts;
 }
@@ -37,6 +38,8 @@ private slots:
     void brokenFoldersAddNoRows();
     void rescanNeverDuplicates();
     void scanAheadGivesTheSameRowsOnce();
+    void specialFilesAreListedAndRefusedOnPick_data();
+    void specialFilesAreListedAndRefusedOnPick();
 };
 
 void TestScan::typeAndPluginFromPath_data()
@@ -48,8 +51,8 @@ void TestScan::typeAndPluginFromPath_data()
                                     << QStringLiteral("Logic Built-In|Synth One");
     QTest::newRow("third party") << Presets + QStringLiteral("Acme/Acme Delay/") + Order
                                  << QStringLiteral("Acme|Acme Delay");
-    QTest::newRow("one folder deeper") << Logic + QStringLiteral("Group/Synth One/") + Order
-                                       << QStringLiteral("Group|Synth One");
+    QTest::newRow("one folder deeper")
+        << Logic + QStringLiteral("Group/Synth One/") + Order << QStringLiteral("Group|Synth One");
     QTest::newRow("deep below presets")
         << Presets + QStringLiteral("Acme/Suite/v2/Acme Verb/") + Order
         << QStringLiteral("v2|Acme Verb");
@@ -57,8 +60,8 @@ void TestScan::typeAndPluginFromPath_data()
         << Logic + Order << QStringLiteral("Audio Music Apps|Plug-In Settings");
     QTest::newRow("hidden folder") << Presets + QStringLiteral(".Acme/Hidden Synth/") + Order
                                    << QStringLiteral(".Acme|Hidden Synth");
-    QTest::newRow("non-ASCII names") << Presets + QStringLiteral("Ärger/Délai ✓/") + Order
-                                     << QStringLiteral("Ärger|Délai ✓");
+    QTest::newRow("non-ASCII names")
+        << Presets + QStringLiteral("Ärger/Délai ✓/") + Order << QStringLiteral("Ärger|Délai ✓");
     for (const char *suffix : {".original", ".prev", ".downloaded", ".html"}) {
         QTest::newRow(suffix) << Logic + QStringLiteral("Synth One/") + Order +
                                      QLatin1String(suffix)
@@ -182,9 +185,9 @@ void TestScan::rescanNeverDuplicates()
 void TestScan::scanAheadGivesTheSameRowsOnce()
 {
     QTemporaryDir home;
-    for (const QString &file : {Logic + QStringLiteral("Synth/") + Order,
-                                Presets + QStringLiteral("Acme/Delay/") + Order,
-                                Presets + QStringLiteral("Acme/Verb/") + Order})
+    for (const QString &file :
+         {Logic + QStringLiteral("Synth/") + Order, Presets + QStringLiteral("Acme/Delay/") + Order,
+          Presets + QStringLiteral("Acme/Verb/") + Order})
         QVERIFY(TestFiles::write(home.filePath(file), "x"));
     PromptRecorder prompts;
     RecordingOpener opener;
@@ -211,6 +214,56 @@ void TestScan::scanAheadGivesTheSameRowsOnce()
         dropped.startScanAhead();
     }
     QVERIFY(prompts.alerts.isEmpty());
+}
+
+void TestScan::specialFilesAreListedAndRefusedOnPick_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("named pipe") << "fifo"
+                                << "is a named pipe, not a file";
+    QTest::newRow("link to /dev/zero") << "/dev/zero"
+                                       << "is a device, not a file";
+    QTest::newRow("larger than the cap") << "huge"
+                                         << "is larger than 64 MiB";
+}
+
+void TestScan::specialFilesAreListedAndRefusedOnPick()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    const QString good = home.filePath(Logic + QStringLiteral("Good/") + Order);
+    const QString special = home.filePath(Logic + QStringLiteral("Special/") + Order);
+    QVERIFY(TestFiles::write(good, TestFiles::orderPlist({QStringLiteral("1 Volume")})));
+    QVERIFY(TestFiles::makeDir(QFileInfo(special).path()));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    else if (kind == QLatin1String("huge"))
+        QVERIFY(TestFiles::write(special, "x") && QFile(special).resize(64 * 1024 * 1024 + 1));
+    else
+        QVERIFY(QFile::link(kind, special));
+
+    // The scan lists what it always listed; picking the odd one tells why it
+    // cannot be read, at once, and leaves nothing to edit or save.
+    PromptRecorder prompts;
+    RecordingOpener opener;
+    EditorSession session(home.path(), prompts, opener);
+    session.scanPlugins();
+    QCOMPARE(session.catalogue().rowCount(), 2);
+    const int specialRow =
+        session.catalogue().entryAt(0)->plugin == QLatin1String("Special") ? 0 : 1;
+    session.selectPlugin(specialRow);
+    session.pickSelectedPlugin();
+    QCOMPARE(prompts.alerts.size(), 1);
+    QVERIFY2(prompts.alerts[0].second.contains(special + QLatin1Char(' ') + message),
+             qPrintable(prompts.alerts[0].second));
+    QVERIFY(!session.document().isEditable());
+
+    session.selectPlugin(1 - specialRow);
+    session.pickSelectedPlugin();
+    QVERIFY(session.document().isEditable());
+    QCOMPARE(prompts.alerts.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestScan)

@@ -2,8 +2,8 @@
 
 #include "model/CloudProtocol.h"
 #include "model/PlistKeys.h"
+#include "model/RegularFileReader.h"
 
-#include <QFile>
 #include <QSettings>
 #include <QStringDecoder>
 
@@ -145,8 +145,9 @@ QByteArray uploadBody(const QByteArray &fileBytes)
 
 QByteArray uploadFileBytes(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The same reading as a pick's: a pipe or a device in the file's place
+    // must not block the upload or fill memory.
+    return RegularFileReader().read(path).bytes;
 }
 
 QString replyText(const QByteArray &body)

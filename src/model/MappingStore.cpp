@@ -2,6 +2,7 @@
 
 #include "model/ParameterOrderFile.h"
 #include "model/PlistKeys.h"
+#include "model/RegularFileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,9 @@ MappingStore::Result MappingStore::save(const QString &live, const Mapping &mapp
     plist_dict_set_item(
         file.root.get(), PlistKeys::VexlanCSMode,
         PlistValues::makeStringArray({QString::number(modeNumber(mapping.mode))}).release());
+    const QByteArray xml = ParameterOrderFile::encodeXml(live, file.root, &error);
+    if (!error.isEmpty())
+        return {error, live};
 
     // Backups are as private as the file they copy.
     const QFileDevice::Permissions permissions = QFile::permissions(live);
@@ -59,10 +63,8 @@ MappingStore::Result MappingStore::save(const QString &live, const Mapping &mapp
     error = writer.stage(previous, before, previousFile, permissions);
     if (!error.isEmpty())
         return {QStringLiteral("cannot make the backup %1: %2").arg(previous, error), previous};
-    const QByteArray xml = file.root.toXml();
     AtomicWriter::Staged liveFile;
-    error = xml.isEmpty() ? QStringLiteral("could not encode the property list")
-                          : writer.stage(live, xml, liveFile);
+    error = writer.stage(live, xml, liveFile);
     if (!error.isEmpty())
         return {QStringLiteral("cannot write %1: %2").arg(live, error), live};
     error = previousFile.commit();
@@ -71,7 +73,19 @@ MappingStore::Result MappingStore::save(const QString &live, const Mapping &mapp
     error = liveFile.commit();
     if (!error.isEmpty())
         return {QStringLiteral("cannot replace %1: %2").arg(live, error), live};
+    removeLeftovers(live);
     return {};
+}
+
+void MappingStore::removeLeftovers(const QString &live)
+{
+    // Every file the editor writes beside a plug-in's file.
+    const char *const suffixes[] = {PlistFiles::OriginalSuffix, PlistFiles::PreviousSuffix,
+                                    PlistFiles::ChartSuffix, PlistFiles::OverlaySuffix,
+                                    PlistFiles::DownloadedSuffix};
+    AtomicWriter::removeLeftovers(live);
+    for (const char *suffix : suffixes)
+        AtomicWriter::removeLeftovers(live + QLatin1Char('.') + QLatin1String(suffix));
 }
 
 bool MappingStore::backupExists(const QString &live, Backup backup)
@@ -91,6 +105,10 @@ MappingStore::Result MappingStore::recall(const QString &live, Backup which,
     const ParameterOrderFile::ReadResult parsed = ParameterOrderFile::parse(bytes, backup);
     if (!parsed.ok())
         return {parsed.error, backup};
+    // A pipe or a link to a device in the live file's place stays as it is.
+    error = RegularFileReader::notRegular(live);
+    if (!error.isEmpty())
+        return {error, live};
     error = writer.write(live, bytes);
     if (!error.isEmpty())
         return {QStringLiteral("cannot replace %1: %2").arg(live, error), live};

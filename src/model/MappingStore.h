@@ -32,6 +32,11 @@ public:
     static Result save(const QString &live, const Mapping &mapping,
                        const AtomicWriter &writer = AtomicWriter::standard());
 
+    // Removes what saves, recalls and exports killed mid-way left beside
+    // `live`: their temporary files, never the files themselves. A save that
+    // got through does this last.
+    static void removeLeftovers(const QString &live);
+
     static bool backupExists(const QString &live, Backup backup);
     // Copies the backup over `live`.
     static Result recall(const QString &live, Backup backup,

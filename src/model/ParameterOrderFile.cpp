@@ -2,29 +2,17 @@
 
 #include "model/ParameterEntry.h"
 #include "model/PlistKeys.h"
+#include "model/PlistShapeGuard.h"
+#include "model/PlistTree.h"
+#include "model/RegularFileReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 QByteArray ParameterOrderFile::readBytes(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        *error = QStringLiteral("%1 is a folder, not a file").arg(path);
-        return {};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return {};
-    }
-    error->clear();
-    return bytes;
+    RegularFileReader::Result file = RegularFileReader().read(path);
+    *error = file.error;
+    return file.bytes;
 }
 
 ParameterOrderFile::ReadResult ParameterOrderFile::read(const QString &path)
@@ -44,9 +32,10 @@ ParameterOrderFile::ReadResult ParameterOrderFile::parse(const QByteArray &bytes
         result.error = QStringLiteral("%1 is empty").arg(path);
         return result;
     }
-    PlistNode root = PlistNode::fromBytes(bytes);
+    QString problem;
+    PlistNode root = PlistNode::fromBytes(bytes, &problem);
     if (!root) {
-        result.error = QStringLiteral("%1 is not a property list").arg(path);
+        result.error = QStringLiteral("%1 cannot be read: %2").arg(path, problem);
         return result;
     }
     if (plist_get_node_type(root.get()) != PLIST_DICT) {
@@ -57,13 +46,31 @@ ParameterOrderFile::ReadResult ParameterOrderFile::parse(const QByteArray &bytes
     return result;
 }
 
+QByteArray ParameterOrderFile::encodeXml(const QString &path, const PlistNode &dictionary,
+                                         QString *error)
+{
+    // <plist> stands around the root: one element more than the tree's nodes.
+    if (PlistTree::nodeCount(dictionary.get()) + 1 > PlistShapeGuard::MaxNodes) {
+        *error = QStringLiteral("%1 is not written: it would hold more than %2 values, more than "
+                                "the editor reads back")
+                     .arg(path)
+                     .arg(PlistShapeGuard::MaxNodes);
+        return {};
+    }
+    const QByteArray xml = dictionary.toXml();
+    *error = xml.isEmpty() ? QStringLiteral("could not encode the property list for %1").arg(path)
+                           : QString();
+    return xml;
+}
+
 QString ParameterOrderFile::writeXml(const QString &path, const PlistNode &dictionary,
                                      const AtomicWriter &writer)
 {
-    const QByteArray xml = dictionary.toXml();
-    if (xml.isEmpty())
-        return QStringLiteral("could not encode the property list for %1").arg(path);
-    const QString error = writer.write(path, xml);
+    QString error;
+    const QByteArray xml = encodeXml(path, dictionary, &error);
+    if (!error.isEmpty())
+        return error;
+    error = writer.write(path, xml);
     return error.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(path, error);
 }
 
@@ -76,7 +83,7 @@ std::optional<QStringList> ParameterOrderFile::stringList(const PlistNode &dicti
 }
 
 ParameterOrderFile::StampResult ParameterOrderFile::stampDistinctEntries(const QString &path,
-                                                                       const AtomicWriter &writer)
+                                                                         const AtomicWriter &writer)
 {
     StampResult result;
     ReadResult file = read(path);
@@ -84,7 +91,8 @@ ParameterOrderFile::StampResult ParameterOrderFile::stampDistinctEntries(const Q
         result.error = file.error;
         return result;
     }
-    plist_t orderNode = plist_dict_get_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder);
+    plist_t orderNode =
+        plist_dict_get_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder);
     bool allStrings = true;
     const auto order = PlistValues::stringArray(orderNode, &allStrings);
     const auto existing = stringList(file.root, PlistKeys::VexlanCSUnique);
@@ -101,22 +109,24 @@ ParameterOrderFile::StampResult ParameterOrderFile::stampDistinctEntries(const Q
         return result;
     }
 
-    // The new list takes copies of the entries' own nodes: no text is re-encoded.
+    // The new list takes copies of the entries' own nodes: no text is
+    // re-encoded. (The guard has turned down texts holding a NUL, the one
+    // kind plist_copy cannot copy whole.)
     const QStringList entries = order.value_or(QStringList());
     PlistNode unique(plist_new_array());
     plist_array_append_item(unique.get(), plist_new_string(PlistFiles::EmptyEntry));
     result.unique = QStringList{QString::fromLatin1(PlistFiles::EmptyEntry)};
     QSet<QString> seen;
     seen.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString &entry = entries[i];
+    qsizetype i = 0;
+    PlistTree::forEachElement(orderNode, [&](plist_t node) {
+        const QString &entry = entries[i++];
         if (entry == QLatin1String(PlistFiles::EmptyEntry) || seen.contains(entry))
-            continue;
+            return;
         seen.insert(entry);
         result.unique.append(entry);
-        plist_array_append_item(unique.get(),
-                                plist_copy(plist_array_get_item(orderNode, static_cast<uint32_t>(i))));
-    }
+        plist_array_append_item(unique.get(), plist_copy(node));
+    });
     // Setting an existing key replaces its value in place, so key order holds.
     plist_dict_set_item(file.root.get(), PlistKeys::VexlanCSUnique, unique.release());
     result.error = writeXml(path, file.root, writer);

@@ -22,7 +22,7 @@ public:
     struct StampResult
     {
         bool written = false;
-        QString error;   // why nothing was written, when something went wrong
+        QString error; // why nothing was written, when something went wrong
         // The file's content with the stamp (on disk too, unless `error` says
         // otherwise), when it could be read, with its order list and unique
         // list as texts, so a reader need not parse it again.
@@ -32,9 +32,14 @@ public:
     };
 
     static ReadResult read(const QString &path);
+    // The whole file, when it is a regular file of a sensible size that
+    // nothing writes while it is read; otherwise `error` says why not.
     static QByteArray readBytes(const QString &path, QString *error);
     // Parses bytes already read from `path` (named in error texts).
     static ReadResult parse(const QByteArray &bytes, const QString &path);
+    // The dictionary as XML, unless it holds more than the editor would read
+    // back (then empty, and `error` says so).
+    static QByteArray encodeXml(const QString &path, const PlistNode &dictionary, QString *error);
     // Writes the dictionary as XML over `path`; returns an error text or "".
     static QString writeXml(const QString &path, const PlistNode &dictionary,
                             const AtomicWriter &writer = AtomicWriter::standard());
@@ -45,7 +50,7 @@ public:
 
     // Adds the plug-in's distinct entries as VexlanCSUnique, once per file.
     static StampResult stampDistinctEntries(const QString &path,
-                                          const AtomicWriter &writer = AtomicWriter::standard());
+                                            const AtomicWriter &writer = AtomicWriter::standard());
 
     // Entry syntax: "<number> <name>", or anything without a space for an
     // empty position.

@@ -1,18 +1,28 @@
 #include "model/PlistNode.h"
 
 #include "model/PlistShapeGuard.h"
+#include "model/PlistTree.h"
 
-#include <cstdlib>
-#include <limits>
-
-PlistNode PlistNode::fromBytes(const QByteArray &bytes)
+PlistNode PlistNode::fromBytes(const QByteArray &bytes, QString *problem)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max() ||
-        !PlistShapeGuard::acceptable(bytes))
-        return {};
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    return PlistNode(root);
+    QString why = PlistShapeGuard::problem(bytes);
+    PlistNode root;
+    if (why.isEmpty()) {
+        plist_t parsed = nullptr;
+        plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &parsed);
+        root = PlistNode(parsed);
+        if (!root)
+            why = QStringLiteral("it is not a property list");
+    }
+    if (root) {
+        if (const auto key = PlistTree::duplicatedKey(root.get())) {
+            why = QStringLiteral("it holds the key \"%1\" twice in one dictionary").arg(*key);
+            root = PlistNode();
+        }
+    }
+    if (problem)
+        *problem = why;
+    return root;
 }
 
 QByteArray PlistNode::toXml() const
@@ -40,7 +50,8 @@ std::optional<QString> stringValue(plist_t node)
         return std::nullopt;
     uint64_t length = 0;
     const char *value = plist_get_string_ptr(node, &length); // no copy of the text
-    return value ? QString::fromUtf8(value, static_cast<qsizetype>(length)) : QString(QLatin1String(""));
+    return value ? QString::fromUtf8(value, static_cast<qsizetype>(length))
+                 : QString(QLatin1String(""));
 }
 
 std::optional<QStringList> stringArray(plist_t node, bool *allStrings)
@@ -50,14 +61,13 @@ std::optional<QStringList> stringArray(plist_t node, bool *allStrings)
     if (!node || plist_get_node_type(node) != PLIST_ARRAY)
         return std::nullopt;
     QStringList items;
-    const uint32_t size = plist_array_get_size(node);
-    items.reserve(static_cast<qsizetype>(size));
-    for (uint32_t i = 0; i < size; ++i) {
-        const auto text = stringValue(plist_array_get_item(node, i));
+    items.reserve(static_cast<qsizetype>(plist_array_get_size(node)));
+    PlistTree::forEachElement(node, [&](plist_t element) {
+        auto text = stringValue(element);
         if (!text && allStrings)
             *allStrings = false;
-        items.append(text.value_or(QString()));
-    }
+        items.append(text ? std::move(*text) : QString());
+    });
     return items;
 }
 

@@ -20,8 +20,9 @@ public:
     plist_t release() { return m_node.release(); }
     explicit operator bool() const { return m_node != nullptr; }
 
-    // Parses XML or binary property-list bytes; empty on failure.
-    static PlistNode fromBytes(const QByteArray &bytes);
+    // Parses XML or binary property-list bytes; empty on failure, and then
+    // `problem` says why ("it holds the key ... twice").
+    static PlistNode fromBytes(const QByteArray &bytes, QString *problem = nullptr);
     QByteArray toXml() const;
     PlistNode copy() const;
 
