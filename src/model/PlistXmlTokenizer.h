@@ -11,9 +11,9 @@
 // It admits well-formed XML only, and of that only what libplist 2.2 reads
 // the same way: libplist skips double-quoted runs in processing
 // instructions, tags and DOCTYPEs but knows nothing of single quotes, and it
-// ends an internal subset at the first "]>". Where the two readings could
-// part (a lone double quote in a processing instruction, a quote or '>' in a
-// single-quoted value, a bracket in a DOCTYPE literal, "] >"), the document
+// ends an internal subset at the first "]>". Wherever the two readings could
+// differ (a lone double quote in a processing instruction, a quote or '>' in
+// a single-quoted value, a bracket in a DOCTYPE literal, "] >"), the document
 // is refused, so the depth measured here is never less than libplist's.
 class PlistXmlTokenizer
 {
