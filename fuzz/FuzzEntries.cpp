@@ -157,19 +157,27 @@ QString mappingDifference(const Mapping &expected, const Mapping &actual)
         .arg(actual.pageCount);
 }
 
-// How deep arrays and dictionaries nest in a tree libplist built, walked
-// without recursion: the depth the shape guard was there to bound.
-int nestingDepth(plist_t root)
+// How deep arrays and dictionaries nest in a tree libplist built, and how
+// many values it holds, walked without recursion: what the shape guard is
+// there to bound. The walk stops once the count passes `valueLimit`.
+struct TreeShape
 {
-    int deepest = 0;
+    int depth = 0;
+    quint64 values = 0;
+};
+
+TreeShape shapeOf(plist_t root, quint64 valueLimit)
+{
+    TreeShape shape;
     std::vector<std::pair<plist_t, int>> open{{root, 1}};
-    while (!open.empty()) {
+    while (!open.empty() && shape.values <= valueLimit) {
         const auto [node, depth] = open.back();
         open.pop_back();
+        ++shape.values;
         const plist_type type = plist_get_node_type(node);
         if (type != PLIST_ARRAY && type != PLIST_DICT)
             continue;
-        deepest = std::max(deepest, depth);
+        shape.depth = std::max(shape.depth, depth);
         plist_t child = nullptr;
         if (type == PLIST_ARRAY) {
             plist_array_iter iter = nullptr;
@@ -192,7 +200,7 @@ int nestingDepth(plist_t root)
             std::free(iter);
         }
     }
-    return deepest;
+    return shape;
 }
 
 // The tags of an HTML text, in order: what is left once the text between
@@ -221,11 +229,16 @@ QString plistReader(const QByteArray &data)
     const ParameterOrderFile::ReadResult file = ParameterOrderFile::parse(data, InputName);
     if (!file.ok())
         return layoutProblem(MappingReader::fromRoot(PlistNode(), std::nullopt));
-    // The guard counts in the bytes; the tree libplist made from them is
-    // what must stay shallow.
-    const int depth = nestingDepth(file.root.get());
-    if (depth > PlistShapeGuard::MaxDepth + 1)
-        return QStringLiteral("the shape guard let through a tree %1 levels deep").arg(depth);
+    // The guard measures the bytes; the tree libplist made from them is what
+    // must stay shallow and small (with a level and a count of slack for
+    // how each side counts the root and the keys).
+    const quint64 valueLimit = 2 * PlistShapeGuard::MaxNodes + 2;
+    const TreeShape shape = shapeOf(file.root.get(), valueLimit);
+    if (shape.depth > PlistShapeGuard::MaxDepth + 1)
+        return QStringLiteral("the shape guard let through a tree %1 levels deep").arg(shape.depth);
+    if (shape.values > valueLimit)
+        return QStringLiteral("the shape guard let through a tree of more than %1 values")
+            .arg(valueLimit);
     MappingReader::modeElement(file.root);
     return layoutsProblem(file.root);
 }

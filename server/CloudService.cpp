@@ -264,7 +264,9 @@ ServerReply CloudService::upload(const ServerRequest &request, const QueryValues
     using namespace CloudProtocol;
     const QString user = query.value(UploaderKey);
     const QString plugin = query.value(PluginKey);
-    const QString comments = query.value(CommentsKey);
+    // An upload that leaves the comments out is shared without any (a
+    // missing value would reach the database as NULL, which it refuses).
+    const QString comments = query.has(CommentsKey) ? query.value(CommentsKey) : QStringLiteral("");
     if (user.isEmpty() || user == QLatin1String(NobodyLoggedIn))
         return text(403, QStringLiteral("Please log in to share your mapping with the community."));
     if (request.body.size() > m_settings.maxUploadBytes)

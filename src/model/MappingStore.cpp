@@ -39,8 +39,18 @@ MappingStore::Result MappingStore::save(const QString &live, const Mapping &mapp
     if (!file.ok())
         return {file.error, live};
 
+    // libplist would cut such an entry short at the NUL and the save would
+    // write a different name from the one shown.
+    const QStringList entries = entriesFor(mapping.slotList);
+    for (const QString &entry : entries) {
+        if (entry.contains(QChar::Null))
+            return {QStringLiteral("cannot save %1: the entry \"%2\" holds a NUL character, "
+                                   "which a property list cannot hold")
+                        .arg(live, QString(entry).replace(QChar::Null, QChar::ReplacementCharacter)),
+                    live};
+    }
     plist_dict_set_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder,
-                        PlistValues::makeStringArray(entriesFor(mapping.slotList)).release());
+                        PlistValues::makeStringArray(entries).release());
     plist_dict_set_item(
         file.root.get(), PlistKeys::VexlanCSMode,
         PlistValues::makeStringArray({QString::number(modeNumber(mapping.mode))}).release());
