@@ -44,10 +44,11 @@ MappingStore::Result MappingStore::save(const QString &live, const Mapping &mapp
     const QStringList entries = entriesFor(mapping.slotList);
     for (const QString &entry : entries) {
         if (entry.contains(QChar::Null))
-            return {QStringLiteral("cannot save %1: the entry \"%2\" holds a NUL character, "
-                                   "which a property list cannot hold")
-                        .arg(live, QString(entry).replace(QChar::Null, QChar::ReplacementCharacter)),
-                    live};
+            return {
+                QStringLiteral("cannot save %1: the entry \"%2\" holds a NUL character, "
+                               "which a property list cannot hold")
+                    .arg(live, QString(entry).replace(QChar::Null, QChar::ReplacementCharacter)),
+                live};
     }
     plist_dict_set_item(file.root.get(), PlistKeys::ControlSurfaceParameterOrder,
                         PlistValues::makeStringArray(entries).release());
