@@ -15,6 +15,8 @@ FUZZ_SECONDS ?= 60
 SOAK_KILLS ?= 1000
 # Any undefined behaviour stops the program, so a test or a fuzzer fails on it.
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1
+# Line tables are all a sanitizer's report needs, and build in far less time.
+SANITIZE_DEBUG = -DCMAKE_CXX_FLAGS_DEBUG=-g1
 # Leaks count as failures; Qt, libplist and the rest of the system run
 # uninstrumented and need no suppressions.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
@@ -47,13 +49,13 @@ test: build
 	scripts/run-tests $(BUILD_DIR)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=$(SANITIZE)"
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug $(SANITIZE_DEBUG) "-DCMAKE_CXX_FLAGS=$(SANITIZE)"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	$(SANITIZER_ENV) scripts/run-tests $(ASAN_DIR)
 
 # Only the libraries the fuzz targets link are built: no tests, no windows.
 fuzz: deps
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug $(SANITIZE_DEBUG) -DCMAKE_CXX_COMPILER=clang++ \
 	  -DMAPPER_BUILD_TESTS=OFF -DMAPPER_BUILD_FUZZ=ON \
 	  "-DCMAKE_CXX_FLAGS=$(SANITIZE) -fsanitize=fuzzer-no-link"
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets

@@ -90,7 +90,7 @@ public:
 private:
     static void appendBigEndian(QByteArray &out, quint64 value, int size)
     {
-        char bytes[8];
+        char bytes[8] = {};
         for (int i = 0; i < size; ++i)
             bytes[i] = char((value >> (8 * (size - 1 - i))) & 0xFF);
         out.append(bytes, size);
