@@ -8,12 +8,25 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 // A fixed clock: a reproducer meets the same log-in pauses every time.
 QDateTime fixedNow()
 {
     return QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+}
+
+// The server as it runs, but with PIN digests of one round: a fuzzer that
+// spends its time hashing finds nothing, and the sanitizer's records of
+// Qt's many small allocations per round would grow without end.
+CloudService::Settings rigSettings()
+{
+    CloudService::Settings settings;
+    settings.pinRounds = 1;
+    return settings;
 }
 
 // The replies the server gives to requests it turns down or serves; a 5xx
@@ -47,8 +60,9 @@ ServerRig::ServerRig(const QString &folder)
     static int rigs = 0;
     DatabaseLocation location;
     location.sqlitePath = QDir(folder).filePath(QStringLiteral("community.sqlite"));
+    m_connectionName = QStringLiteral("fuzz-rig-%1").arg(++rigs);
     std::optional<CommunityDatabase> opened =
-        CommunityDatabase::open(location, QStringLiteral("fuzz-rig-%1").arg(++rigs), &m_setUpError);
+        CommunityDatabase::open(location, m_connectionName, &m_setUpError);
     if (!opened)
         return;
     m_database.emplace(std::move(*opened));
@@ -64,7 +78,7 @@ ServerRig::ServerRig(const QString &folder)
         m_setUpError = m_database->lastError();
         return;
     }
-    m_service = std::make_unique<CloudService>(*m_database, CloudService::Settings{}, &fixedNow);
+    m_service = std::make_unique<CloudService>(*m_database, rigSettings(), &fixedNow);
 
     // The session must carry an upload through to its file, or the fuzzer
     // would never get past the log-in check.
@@ -81,6 +95,32 @@ ServerRig::ServerRig(const QString &folder)
 }
 
 ServerRig::~ServerRig() = default;
+
+QString ServerRig::forgetEarlierInputs()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    const QString session = QString::fromLatin1(
+        QCryptographicHash::hash(SessionToken, QCryptographicHash::Sha256).toHex());
+    // Patch files and the sessions of removed users go with their rows.
+    const QList<std::pair<QString, QString>> statements = {
+        {QStringLiteral("DELETE FROM patches"), QString()},
+        {QStringLiteral("DELETE FROM listing_revisions"), QString()},
+        {QStringLiteral("DELETE FROM login_failures"), QString()},
+        {QStringLiteral("DELETE FROM users WHERE name <> ?"), QLatin1String(UserName)},
+        {QStringLiteral("DELETE FROM sessions WHERE token_digest <> ?"), session},
+    };
+    for (const auto &[statement, value] : statements) {
+        if (!query.prepare(statement))
+            return query.lastError().text();
+        if (!value.isNull())
+            query.addBindValue(value);
+        if (!query.exec())
+            return query.lastError().text();
+    }
+    // A fresh service: no listing built for an earlier input is kept.
+    m_service = std::make_unique<CloudService>(*m_database, rigSettings(), &fixedNow);
+    return {};
+}
 
 ServerRequest ServerRig::requestFrom(const QByteArray &data)
 {
@@ -131,6 +171,8 @@ QString ServerRig::run(const QByteArray &data)
     const std::optional<QByteArray> boundary = MultipartForm::boundaryOf(request.contentType);
     MultipartForm::parse(request.body, boundary.value_or(QByteArrayLiteral("b")));
 
+    if (const QString error = forgetEarlierInputs(); !error.isEmpty())
+        return QStringLiteral("cannot clear what earlier inputs stored: %1").arg(error);
     const ServerReply reply = m_service->handle(request);
     if (!isExpectedStatus(reply.status))
         return QStringLiteral("the server answered %1: %2")

@@ -16,6 +16,10 @@
 // names that user and carries the session's cookie gets as far as its form
 // and its file.
 //
+// Every input meets the community as it was set up, whatever the inputs
+// before it stored: a finding replays from its own bytes, and the database
+// (and so the listings) does not grow over a long run.
+//
 // An input reads like the head and body of an HTTP request: a request line,
 // header lines (Content-Type and Cookie count), a blank line, the body. The
 // same bytes also go to the size gate, in one piece and in many.
@@ -36,6 +40,10 @@ public:
     static ServerRequest requestFrom(const QByteArray &data);
 
 private:
+    // Removes whatever an input added; "" when that worked.
+    QString forgetEarlierInputs();
+
+    QString m_connectionName;
     QString m_setUpError;
     std::optional<CommunityDatabase> m_database;
     std::unique_ptr<CloudService> m_service;

@@ -153,7 +153,8 @@ ServerReply CloudService::createAccount(const QueryValues &query)
                     QStringLiteral("Please enter an e-mail address, such as name@example.com."));
 
     const QString pin = PinDigest::newPin();
-    switch (m_database.createUser(name, email, PinDigest::digest(pin), m_clock())) {
+    switch (m_database.createUser(name, email, PinDigest::digest(pin, m_settings.pinRounds),
+                                  m_clock())) {
     case CommunityDatabase::Outcome::Refused:
         return text(409,
                     QStringLiteral("The user name \"%1\" is already taken. Please choose another.")
@@ -220,7 +221,9 @@ ServerReply CloudService::checkLogin(const QueryValues &query)
         return databaseFailure();
     const QString wrong = QStringLiteral("The user name or the PIN is not right.");
     if (!stored) {
-        PinDigest::digest(pin); // as slow as a real check, so no one learns which names exist
+        PinDigest::digest(
+            pin,
+            m_settings.pinRounds); // as slow as a real check, so no one learns which names exist
         return text(403, wrong);
     }
     if (!PinDigest::matches(pin, *stored)) {

@@ -20,6 +20,9 @@ public:
         PinDelivery pinDelivery = PinDelivery::Reply;
         qint64 maxUploadBytes = 1024 * 1024;
         QString sendmailPath = QStringLiteral("/usr/sbin/sendmail");
+        // For the digests of new PINs, and the stand-in check of a name
+        // that does not exist.
+        int pinRounds = PinDigest::DefaultRounds;
     };
     using Clock = std::function<QDateTime()>;
 
