@@ -221,9 +221,8 @@ ServerReply CloudService::checkLogin(const QueryValues &query)
         return databaseFailure();
     const QString wrong = QStringLiteral("The user name or the PIN is not right.");
     if (!stored) {
-        PinDigest::digest(
-            pin,
-            m_settings.pinRounds); // as slow as a real check, so no one learns which names exist
+        // As slow as a real check, so no one learns which names exist.
+        PinDigest::digest(pin, m_settings.pinRounds);
         return text(403, wrong);
     }
     if (!PinDigest::matches(pin, *stored)) {
